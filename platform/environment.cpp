@@ -1,0 +1,261 @@
+#include "platform/environment.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/winpath.h"
+
+namespace platform {
+
+namespace {
+
+std::string Canonical(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (realpath(path.c_str(), buffer) != nullptr) return buffer;
+  return path;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `folder` whose name equals `component` without regard to case.
+std::string FindIgnoringCase(const std::string& folder, const QString& component) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return std::string();
+  std::string found;
+  while (dirent* entry = readdir(dir)) {
+    const QString name = QString::fromUtf8(entry->d_name);
+    if (name.compare(component, Qt::CaseInsensitive) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+// Joins components below a host folder, matching each without regard to case
+// where the exact spelling does not exist.
+std::string ResolveBelow(std::string host, const QStringList& components) {
+  bool missing = false;
+  for (const QString& component : components) {
+    const std::string exact = component.toUtf8().toStdString();
+    std::string next = host + (host.ends_with('/') ? "" : "/") + exact;
+    if (!missing && !Exists(next)) {
+      const std::string other = FindIgnoringCase(host, component);
+      if (!other.empty()) {
+        next = host + (host.ends_with('/') ? "" : "/") + other;
+      } else {
+        missing = true;  // Nothing below a missing folder can exist.
+      }
+    }
+    host = std::move(next);
+  }
+  return host;
+}
+
+bool IsPrefixFolder(const std::string& folder, const std::string& path) {
+  if (folder == "/") return path.starts_with('/');
+  return path == folder || (path.starts_with(folder) && path[folder.size()] == '/');
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- DriveLayout
+
+DriveLayout::DriveLayout(std::string prefixRoot) : prefixRoot_(std::move(prefixRoot)) {
+  const std::string devices = prefixRoot_ + "/dosdevices";
+  struct stat st;
+  if (prefixRoot_.empty() || stat(devices.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    prefixRoot_.clear();
+    letters_.push_back('z');
+    roots_.push_back(Root{'z', QString(), "/"});
+    return;
+  }
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    const std::string link = devices + "/" + letter + ":";
+    if (!Exists(link)) continue;
+    letters_.push_back(letter);
+    roots_.push_back(Root{letter, QString(), Canonical(link)});
+  }
+  // Network shares: dosdevices/unc/<server>/<share>.
+  const std::string unc = devices + "/unc";
+  if (DIR* servers = opendir(unc.c_str())) {
+    while (dirent* server = readdir(servers)) {
+      const std::string serverName = server->d_name;
+      if (serverName == "." || serverName == "..") continue;
+      const std::string serverPath = unc + "/" + serverName;
+      if (DIR* shares = opendir(serverPath.c_str())) {
+        while (dirent* share = readdir(shares)) {
+          const std::string shareName = share->d_name;
+          if (shareName == "." || shareName == "..") continue;
+          const QString root = QStringLiteral("\\\\") + QString::fromUtf8(serverName) + u'\\' +
+                               QString::fromUtf8(shareName);
+          roots_.push_back(Root{0, root, Canonical(serverPath + "/" + shareName)});
+        }
+        closedir(shares);
+      }
+    }
+    closedir(servers);
+  }
+}
+
+std::string DriveLayout::PrefixFromEnvironment() {
+  if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0') {
+    return prefix;
+  }
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr ? home : "") + "/.wine";
+}
+
+std::string DriveLayout::HostRootOfDrive(char letter) const {
+  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+  if (std::find(letters_.begin(), letters_.end(), letter) == letters_.end()) return {};
+  if (prefixRoot_.empty()) return "/";
+  return prefixRoot_ + "/dosdevices/" + letter + ":";
+}
+
+std::string DriveLayout::HostRootOfShare(const QString& server, const QString& share) const {
+  if (prefixRoot_.empty()) return {};
+  const std::string unc = prefixRoot_ + "/dosdevices/unc";
+  const std::string serverDir = ResolveBelow(unc, {server});
+  const std::string shareDir = ResolveBelow(serverDir, {share});
+  struct stat st;
+  if (stat(shareDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  return shareDir;
+}
+
+QString DriveLayout::ToWindows(const std::string& hostPath) const {
+  const std::string path = Canonical(hostPath);
+  const Root* best = nullptr;
+  for (const Root& root : roots_) {
+    if (!IsPrefixFolder(root.canonicalFolder, path)) continue;
+    if (best == nullptr) {
+      best = &root;
+      continue;
+    }
+    const bool deeper = root.canonicalFolder.size() > best->canonicalFolder.size();
+    const bool sameDepth = root.canonicalFolder.size() == best->canonicalFolder.size();
+    if (deeper || (sameDepth && best->letter == 'z')) best = &root;
+  }
+  if (best == nullptr) return QString();
+  QString result = best->letter != 0 ? QString(QChar(best->letter).toUpper()) + QStringLiteral(":\\")
+                                     : best->uncRoot;
+  std::string rest = best->canonicalFolder == "/" ? path.substr(1)
+                                                  : path.substr(best->canonicalFolder.size());
+  while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+  QString restText = QString::fromUtf8(rest);
+  restText.replace(u'/', u'\\');
+  if (restText.isEmpty()) return result;
+  if (!result.endsWith(u'\\')) result.append(u'\\');
+  return result + restText;
+}
+
+// ---------------------------------------------------------------- Environment
+
+Environment::Environment(DriveLayout layout, const std::string& hostStartDirectory)
+    : layout_(std::move(layout)) {
+  current_ = layout_.ToWindows(hostStartDirectory);
+  if (current_.isEmpty()) {
+    const char first = layout_.Letters().empty() ? 'c' : layout_.Letters().front();
+    current_ = QString(QChar(first).toUpper()) + QStringLiteral(":\\");
+  }
+  const QChar drive = winpath::DriveLetterOf(current_);
+  if (!drive.isNull()) perDrive_[drive.unicode() - 'a'] = current_;
+}
+
+namespace {
+std::unique_ptr<Environment>& Slot() {
+  static std::unique_ptr<Environment> slot;
+  return slot;
+}
+}  // namespace
+
+Environment& Environment::Current() {
+  std::unique_ptr<Environment>& slot = Slot();
+  if (!slot) {
+    char cwd[PATH_MAX];
+    const std::string start = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/";
+    slot = std::make_unique<Environment>(DriveLayout(DriveLayout::PrefixFromEnvironment()), start);
+  }
+  return *slot;
+}
+
+std::unique_ptr<Environment> Environment::Install(std::unique_ptr<Environment> env) {
+  std::unique_ptr<Environment> previous = std::move(Slot());
+  Slot() = std::move(env);
+  return previous;
+}
+
+QString Environment::CurrentDirectory() const { return current_; }
+
+QString Environment::CurrentDirOfDrive(QChar letter) const {
+  if (letter.isNull()) return current_;
+  if (winpath::DriveLetterOf(current_) == letter) return current_;
+  const QString& remembered = perDrive_[letter.unicode() - 'a'];
+  if (!remembered.isEmpty()) return remembered;
+  return QString(letter.toUpper()) + QStringLiteral(":\\");
+}
+
+QString Environment::ExpandFileName(const QString& name) const {
+  return winpath::Expand(name, [this](QChar letter) { return CurrentDirOfDrive(letter); });
+}
+
+ErrorCode Environment::ToHost(const QString& name, std::string* hostPath) const {
+  const QString absolute = ExpandFileName(name);
+  const QChar drive = winpath::DriveLetterOf(absolute);
+  std::string root;
+  if (!drive.isNull()) {
+    root = layout_.HostRootOfDrive(static_cast<char>(drive.unicode()));
+  } else {
+    const QString unc = winpath::UncRootOf(absolute);
+    const QStringList parts = unc.mid(2).split(u'\\');
+    if (parts.size() == 2) root = layout_.HostRootOfShare(parts[0], parts[1]);
+    if (root.empty()) return kErrorBadNetPath;
+  }
+  if (root.empty()) return kErrorPathNotFound;
+  *hostPath = ResolveBelow(root, winpath::ComponentsBelowRoot(absolute));
+  return kOk;
+}
+
+ErrorCode Environment::SetCurrentDirectory(const QString& path) {
+  if (path.isEmpty()) return kErrorInvalidName;
+  const QString absolute = ExpandFileName(path);
+  std::string host;
+  if (ErrorCode error = ToHost(absolute, &host); error != kOk) return error;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) {
+    const int err = errno;
+    if (err == ENOENT) {
+      const std::string parent = host.substr(0, host.find_last_of('/'));
+      struct stat parentStat;
+      return stat(parent.c_str(), &parentStat) == 0 ? kErrorFileNotFound : kErrorPathNotFound;
+    }
+    return ErrorFromErrno(err);
+  }
+  if (!S_ISDIR(st.st_mode)) return kErrorDirectory;
+  if (access(host.c_str(), X_OK) != 0) return ErrorFromErrno(errno);
+  current_ = absolute;
+  const QChar drive = winpath::DriveLetterOf(absolute);
+  if (!drive.isNull()) perDrive_[drive.unicode() - 'a'] = absolute;
+  return kOk;
+}
+
+// ---------------------------------------------------------------- ScopedEnvironment
+
+ScopedEnvironment::ScopedEnvironment(const std::string& prefixRoot,
+                                     const std::string& hostStartDirectory)
+    : previous_(Environment::Install(
+          std::make_unique<Environment>(DriveLayout(prefixRoot), hostStartDirectory))) {}
+
+ScopedEnvironment::~ScopedEnvironment() { Environment::Install(std::move(previous_)); }
+
+}  // namespace platform

@@ -1,0 +1,113 @@
+// Drives, the current directory, and the way from a Windows path to a host
+// file.
+//
+// Drive letters map to host folders through the Windows-compatible layout of
+// a prefix folder ($WINEPREFIX, default ~/.wine): the link
+// `dosdevices/<letter>:` points at the folder that is that drive's root, and
+// `dosdevices/unc/<server>/<share>` is the network path "\\server\share".
+// Without such a layout the only drive is Z:, for "/".
+//
+// Names ignore case, as on Windows: a component that does not exist with its
+// exact spelling is found by a case-insensitive match in its folder. New files
+// get the spelling the program gives them.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace platform {
+
+class DriveLayout {
+ public:
+  // `prefixRoot` is the layout's folder; empty means no layout (Z: is "/").
+  explicit DriveLayout(std::string prefixRoot);
+
+  // $WINEPREFIX, else ~/.wine.
+  static std::string PrefixFromEnvironment();
+
+  const std::string& PrefixRoot() const { return prefixRoot_; }
+  // Lower-case letters of the drives that have a link, a to z.
+  const std::vector<char>& Letters() const { return letters_; }
+  // Host path of a drive's root (the link itself), or empty.
+  std::string HostRootOfDrive(char letter) const;
+  // Host path of "\\server\share", or empty when the layout has no such share.
+  std::string HostRootOfShare(const QString& server, const QString& share) const;
+  // The Windows path of a host path, on the drive whose folder holds it (the
+  // deepest match; Z: is tried last); empty when no drive holds it.
+  QString ToWindows(const std::string& hostPath) const;
+
+ private:
+  struct Root {
+    char letter = 0;              // 0 for a share
+    QString uncRoot;              // "\\server\share" for a share
+    std::string canonicalFolder;  // where the link points, resolved
+  };
+  std::string prefixRoot_;
+  std::vector<char> letters_;
+  std::vector<Root> roots_;
+};
+
+// The process's file-system view: its drive layout and its current directory
+// (one per drive, plus the current drive).
+class Environment {
+ public:
+  Environment(DriveLayout layout, const std::string& hostStartDirectory);
+
+  // The environment all file operations use.
+  static Environment& Current();
+  // Replaces it (tests build their own layout); returns the previous one.
+  static std::unique_ptr<Environment> Install(std::unique_ptr<Environment> env);
+
+  const DriveLayout& Layout() const { return layout_; }
+
+  // The current directory, "X:\..." or "\\server\share\...", without a
+  // trailing separator except at a root.
+  QString CurrentDirectory() const;
+  // Fails with the system's code (and changes nothing) when `path` is not an
+  // existing folder.
+  ErrorCode SetCurrentDirectory(const QString& path);
+
+  // `name` made absolute against the current directory.
+  QString ExpandFileName(const QString& name) const;
+
+  // The host path for a Windows name (made absolute first). Components that
+  // exist under another letter case are found; missing ones keep the given
+  // spelling. Fails with kErrorPathNotFound when the drive or share is unknown.
+  ErrorCode ToHost(const QString& name, std::string* hostPath) const;
+
+ private:
+  QString CurrentDirOfDrive(QChar letter) const;
+
+  DriveLayout layout_;
+  QString current_;               // current directory of the current drive
+  QString perDrive_[26];          // remembered current directory of each drive
+};
+
+// Installs an environment for the life of the object and puts the previous
+// one back afterwards.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const std::string& prefixRoot, const std::string& hostStartDirectory);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::unique_ptr<Environment> previous_;
+};
+
+// Shorthands on the current environment.
+inline QString ExpandFileName(const QString& name) {
+  return Environment::Current().ExpandFileName(name);
+}
+inline QString GetCurrentDir() { return Environment::Current().CurrentDirectory(); }
+inline ErrorCode SetCurrentDir(const QString& path) {
+  return Environment::Current().SetCurrentDirectory(path);
+}
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#include "platform/faults.h"
+
+namespace platform {
+
+namespace {
+
+struct Plan {
+  bool armed = false;
+  bool onlyOneOp = false;
+  bool fromThenOn = false;
+  FileOp op = FileOp::kOpen;
+  long failAt = 0;
+  long counted = 0;
+  ErrorCode code = kOk;
+};
+
+Plan& ThePlan() {
+  static Plan plan;
+  return plan;
+}
+
+}  // namespace
+
+void FaultInjector::FailNth(long n, ErrorCode code) {
+  ThePlan() = Plan{true, false, false, FileOp::kOpen, n, 0, code};
+}
+
+void FaultInjector::FailNthOf(FileOp op, long n, ErrorCode code) {
+  ThePlan() = Plan{true, true, false, op, n, 0, code};
+}
+
+void FaultInjector::FailFrom(long n, ErrorCode code) {
+  ThePlan() = Plan{true, false, true, FileOp::kOpen, n, 0, code};
+}
+
+void FaultInjector::Reset() { ThePlan() = Plan{}; }
+
+long FaultInjector::Counted() { return ThePlan().counted; }
+
+ErrorCode FaultInjector::Check(FileOp op) {
+  Plan& plan = ThePlan();
+  if (plan.onlyOneOp && op != plan.op) return kOk;
+  ++plan.counted;
+  if (!plan.armed) return kOk;
+  if (plan.counted == plan.failAt || (plan.fromThenOn && plan.counted > plan.failAt)) {
+    return plan.code;
+  }
+  return kOk;
+}
+
+}  // namespace platform

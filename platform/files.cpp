@@ -1,0 +1,430 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/environment.h"
+#include "platform/faults.h"
+#include "platform/winpath.h"
+
+namespace platform {
+
+namespace {
+
+// Sharing state lives in advisory record locks on single bytes far beyond any
+// real file end (open file description locks, so that two opens in one
+// process conflict like two opens in two processes). Each open holds shared
+// locks on the bytes that describe it; a new open tests for a conflicting
+// holder with F_OFD_GETLK before taking its own.
+constexpr off_t kLockBase = 0x7FFFFFFF00000000LL;
+enum LockByte : off_t {
+  kHasRead = 0,
+  kHasWrite = 1,
+  kDeniesRead = 2,
+  kDeniesWrite = 3,
+  kDeniesDelete = 4,
+};
+
+bool HeldByOther(int fd, LockByte byte) {
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kLockBase + byte;
+  lock.l_len = 1;
+  if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return false;
+  return lock.l_type != F_UNLCK;
+}
+
+bool Hold(int fd, LockByte byte) {
+  struct flock lock = {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kLockBase + byte;
+  lock.l_len = 1;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool ReadOnlyMode(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+// ENOENT means "file not found" when the folder exists, else "path not found".
+ErrorCode MissingCode(const std::string& host) {
+  const std::size_t slash = host.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return kErrorFileNotFound;
+  struct stat st;
+  const std::string parent = host.substr(0, slash);
+  if (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kErrorFileNotFound;
+  return kErrorPathNotFound;
+}
+
+ErrorCode CodeForErrno(int err, const std::string& host) {
+  return err == ENOENT ? MissingCode(host) : ErrorFromErrno(err);
+}
+
+ErrorCode Resolve(const QString& name, std::string* host) {
+  if (name.isEmpty()) return kErrorPathNotFound;
+  return Environment::Current().ToHost(name, host);
+}
+
+// Whether an open of the host file forbids deleting or renaming it.
+ErrorCode CheckNotHeldForDelete(const std::string& host) {
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return kOk;  // Nothing can hold what we cannot open.
+  const bool held = HeldByOther(fd, kDeniesDelete);
+  ::close(fd);
+  return held ? kErrorSharingViolation : kOk;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- File
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_), hostPath_(std::move(other.hostPath_)) {
+  other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    hostPath_ = std::move(other.hostPath_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+ErrorCode File::Open(const QString& name, unsigned access, unsigned share,
+                     Disposition disposition, File* out) {
+  std::string host;
+  if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
+  return OpenHost(host, access, share, disposition, out);
+}
+
+ErrorCode File::OpenHost(const std::string& host, unsigned access, unsigned share,
+                         Disposition disposition, File* out) {
+  out->Close();
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kOpen); fault != kOk) return fault;
+
+  int flags = O_CLOEXEC | ((access & kAccessWrite) ? O_RDWR : O_RDONLY);
+  switch (disposition) {
+    case Disposition::kOpenExisting: break;
+    case Disposition::kCreateAlways:
+    case Disposition::kOpenAlways: flags |= O_CREAT; break;
+    case Disposition::kCreateNew: flags |= O_CREAT | O_EXCL; break;
+  }
+  struct stat before;
+  if (stat(host.c_str(), &before) == 0) {
+    if (S_ISDIR(before.st_mode)) return kErrorAccessDenied;
+    if ((access & kAccessWrite) && ReadOnlyMode(before.st_mode)) return kErrorAccessDenied;
+    if (disposition == Disposition::kCreateNew) return kErrorFileExists;
+  }
+  const int fd = ::open(host.c_str(), flags, 0666);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == EEXIST) return kErrorFileExists;
+    return CodeForErrno(err, host);
+  }
+
+  const bool conflict = ((access & kAccessRead) && HeldByOther(fd, kDeniesRead)) ||
+                        ((access & kAccessWrite) && HeldByOther(fd, kDeniesWrite)) ||
+                        (!(share & kShareRead) && HeldByOther(fd, kHasRead)) ||
+                        (!(share & kShareWrite) && HeldByOther(fd, kHasWrite));
+  bool held = !conflict;
+  if (held && (access & kAccessRead)) held = Hold(fd, kHasRead);
+  if (held && (access & kAccessWrite)) held = Hold(fd, kHasWrite);
+  if (held && !(share & kShareRead)) held = Hold(fd, kDeniesRead);
+  if (held && !(share & kShareWrite)) held = Hold(fd, kDeniesWrite);
+  if (held && !(share & kShareDelete)) held = Hold(fd, kDeniesDelete);
+  if (!held) {
+    ::close(fd);
+    return kErrorSharingViolation;
+  }
+  if (disposition == Disposition::kCreateAlways && ftruncate(fd, 0) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return ErrorFromErrno(err);
+  }
+  out->fd_ = fd;
+  out->hostPath_ = host;
+  return kOk;
+}
+
+ErrorCode File::Read(void* buffer, std::size_t size, std::size_t* got) {
+  *got = 0;
+  if (fd_ < 0) return kErrorInvalidHandle;
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kRead); fault != kOk) return fault;
+  auto* bytes = static_cast<char*>(buffer);
+  while (*got < size) {
+    const ssize_t n = ::read(fd_, bytes + *got, size - *got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorFromErrno(errno);
+    }
+    if (n == 0) break;
+    *got += static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+ErrorCode File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t* got) {
+  *got = 0;
+  if (fd_ < 0) return kErrorInvalidHandle;
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kRead); fault != kOk) return fault;
+  auto* bytes = static_cast<char*>(buffer);
+  while (*got < size) {
+    const ssize_t n = ::pread(fd_, bytes + *got, size - *got, static_cast<off_t>(offset + *got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorFromErrno(errno);
+    }
+    if (n == 0) break;
+    *got += static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+ErrorCode File::Write(const void* data, std::size_t size) {
+  if (fd_ < 0) return kErrorInvalidHandle;
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kWrite); fault != kOk) return fault;
+  const auto* bytes = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd_, bytes + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorFromErrno(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+ErrorCode File::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+  if (fd_ < 0) return kErrorInvalidHandle;
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kWrite); fault != kOk) return fault;
+  const auto* bytes = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorFromErrno(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+ErrorCode File::Flush() {
+  if (fd_ < 0) return kErrorInvalidHandle;
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kFlush); fault != kOk) return fault;
+  return fdatasync(fd_) == 0 ? kOk : ErrorFromErrno(errno);
+}
+
+ErrorCode File::Size(std::uint64_t* size) const {
+  if (fd_ < 0) return kErrorInvalidHandle;
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return ErrorFromErrno(errno);
+  *size = static_cast<std::uint64_t>(st.st_size);
+  return kOk;
+}
+
+ErrorCode File::Truncate(std::uint64_t size) {
+  if (fd_ < 0) return kErrorInvalidHandle;
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kWrite); fault != kOk) return fault;
+  return ftruncate(fd_, static_cast<off_t>(size)) == 0 ? kOk : ErrorFromErrno(errno);
+}
+
+ErrorCode File::Close() {
+  if (fd_ < 0) return kOk;
+  const int fd = fd_;
+  fd_ = -1;
+  hostPath_.clear();
+  return ::close(fd) == 0 ? kOk : ErrorFromErrno(errno);
+}
+
+// ---------------------------------------------------------------- helpers
+
+ErrorCode ReadFileBytes(const QString& name, unsigned share, QByteArray* bytes) {
+  File file;
+  if (ErrorCode error = File::Open(name, kAccessRead, share, Disposition::kOpenExisting, &file);
+      error != kOk) {
+    return error;
+  }
+  std::uint64_t size = 0;
+  if (ErrorCode error = file.Size(&size); error != kOk) return error;
+  bytes->resize(static_cast<qsizetype>(size));
+  std::size_t got = 0;
+  if (ErrorCode error = file.Read(bytes->data(), bytes->size(), &got); error != kOk) return error;
+  bytes->resize(static_cast<qsizetype>(got));
+  // A file that grew while we read it: take the rest as well.
+  char more[65536];
+  for (;;) {
+    std::size_t extra = 0;
+    if (ErrorCode error = file.Read(more, sizeof more, &extra); error != kOk) return error;
+    if (extra == 0) break;
+    bytes->append(more, static_cast<qsizetype>(extra));
+  }
+  return file.Close();
+}
+
+bool FileExists(const QString& name) {
+  std::string host;
+  if (Resolve(name, &host) != kOk) return false;
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const QString& name) {
+  std::string host;
+  if (Resolve(name, &host) != kOk) return false;
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+ErrorCode CreateDir(const QString& name) {
+  std::string host;
+  if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kCreateFolder); fault != kOk) return fault;
+  if (mkdir(host.c_str(), 0777) == 0) return kOk;
+  const int err = errno;
+  return err == EEXIST ? kErrorAlreadyExists : CodeForErrno(err, host);
+}
+
+ErrorCode ForceDirectories(const QString& name) {
+  const QString absolute = ExpandFileName(name);
+  if (DirectoryExists(absolute)) return kOk;
+  const QString root = winpath::RootOf(absolute);
+  const QStringList parts = winpath::ComponentsBelowRoot(absolute);
+  if (parts.isEmpty()) return DirectoryExists(absolute) ? kOk : kErrorPathNotFound;
+  QString path = root;
+  for (const QString& part : parts) {
+    path = winpath::Join(path, part);
+    if (DirectoryExists(path)) continue;
+    if (ErrorCode error = CreateDir(path); error != kOk && error != kErrorAlreadyExists) {
+      return error;
+    }
+  }
+  return kOk;
+}
+
+ErrorCode DeleteFile(const QString& name) {
+  std::string host;
+  if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kDelete); fault != kOk) return fault;
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0) return CodeForErrno(errno, host);
+  if (S_ISDIR(st.st_mode)) return kErrorAccessDenied;
+  if (ReadOnlyMode(st.st_mode) && !S_ISLNK(st.st_mode)) return kErrorAccessDenied;
+  if (ErrorCode error = CheckNotHeldForDelete(host); error != kOk) return error;
+  return unlink(host.c_str()) == 0 ? kOk : CodeForErrno(errno, host);
+}
+
+ErrorCode RemoveDir(const QString& name) {
+  std::string host;
+  if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kDelete); fault != kOk) return fault;
+  return rmdir(host.c_str()) == 0 ? kOk : CodeForErrno(errno, host);
+}
+
+namespace {
+
+ErrorCode Rename(const QString& from, const QString& to, bool replace) {
+  std::string hostFrom, hostTo;
+  if (ErrorCode error = Resolve(from, &hostFrom); error != kOk) return error;
+  if (ErrorCode error = Resolve(to, &hostTo); error != kOk) return error;
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kRename); fault != kOk) return fault;
+  struct stat st;
+  if (lstat(hostFrom.c_str(), &st) != 0) return CodeForErrno(errno, hostFrom);
+  if (ErrorCode error = CheckNotHeldForDelete(hostFrom); error != kOk) return error;
+  const bool sameFile = hostFrom == hostTo;
+  if (!replace && !sameFile) {
+    // renameat2(RENAME_NOREPLACE) makes the test and the move one step.
+    if (renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.c_str(), RENAME_NOREPLACE) == 0) {
+      return kOk;
+    }
+    const int err = errno;
+    if (err == EEXIST) return kErrorAlreadyExists;
+    if (err != EINVAL && err != ENOSYS) return CodeForErrno(err, hostTo);
+    if (lstat(hostTo.c_str(), &st) == 0) return kErrorAlreadyExists;
+  } else if (!sameFile) {
+    if (ErrorCode error = CheckNotHeldForDelete(hostTo); error != kOk) return error;
+  }
+  return ::rename(hostFrom.c_str(), hostTo.c_str()) == 0 ? kOk : CodeForErrno(errno, hostTo);
+}
+
+}  // namespace
+
+ErrorCode MoveFile(const QString& from, const QString& to) { return Rename(from, to, false); }
+
+ErrorCode ReplaceFile(const QString& from, const QString& to) { return Rename(from, to, true); }
+
+ErrorCode CopyPermissions(const QString& from, const QString& to) {
+  std::string hostFrom, hostTo;
+  if (ErrorCode error = Resolve(from, &hostFrom); error != kOk) return error;
+  if (ErrorCode error = Resolve(to, &hostTo); error != kOk) return error;
+  struct stat st;
+  if (stat(hostFrom.c_str(), &st) != 0) return CodeForErrno(errno, hostFrom);
+  return chmod(hostTo.c_str(), st.st_mode & 07777) == 0 ? kOk : CodeForErrno(errno, hostTo);
+}
+
+ErrorCode SetReadOnly(const QString& name, bool readOnly) {
+  std::string host;
+  if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return CodeForErrno(errno, host);
+  mode_t mode = st.st_mode & 07777;
+  mode = readOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+  return chmod(host.c_str(), mode) == 0 ? kOk : CodeForErrno(errno, host);
+}
+
+bool IsReadOnly(const QString& name) {
+  std::string host;
+  if (Resolve(name, &host) != kOk) return false;
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && ReadOnlyMode(st.st_mode);
+}
+
+bool IsHeldAgainst(const QString& name, unsigned access) {
+  std::string host;
+  if (Resolve(name, &host) != kOk) return false;
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool held = ((access & kAccessRead) && HeldByOther(fd, kDeniesRead)) ||
+                    ((access & kAccessWrite) && HeldByOther(fd, kDeniesWrite));
+  ::close(fd);
+  return held;
+}
+
+ErrorCode ListDirectory(const QString& name, std::vector<DirEntry>* entries) {
+  entries->clear();
+  std::string host;
+  if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kRead); fault != kOk) return fault;
+  DIR* dir = opendir(host.c_str());
+  if (dir == nullptr) return CodeForErrno(errno, host);
+  const int dirFd = dirfd(dir);
+  while (dirent* entry = readdir(dir)) {
+    const char* raw = entry->d_name;
+    if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
+    DirEntry item;
+    item.name = QString::fromUtf8(raw);
+    struct stat st;
+    if (fstatat(dirFd, raw, &st, 0) == 0) {
+      item.isDirectory = S_ISDIR(st.st_mode);
+      item.isReadOnly = ReadOnlyMode(st.st_mode);
+      item.size = static_cast<std::uint64_t>(st.st_size);
+    }
+    entries->push_back(std::move(item));
+  }
+  closedir(dir);
+  return kOk;
+}
+
+}  // namespace platform

@@ -1,0 +1,109 @@
+// Files and folders, with Windows sharing rules and error codes.
+//
+// Every file operation of the program goes through here: names are Windows
+// names resolved by the current Environment, results are system error codes,
+// and each operation passes the FaultInjector first.
+//
+// Sharing: an open states what it does (read, write) and what it lets others
+// do meanwhile. An open fails with kErrorSharingViolation when it would do
+// something an earlier open forbids, or forbid something an earlier open
+// does. This holds between processes of this program and within one; the
+// host's advisory record locks carry the state (see files.cpp).
+//
+// Read-only files: a file whose host permissions grant nobody write access is
+// read-only; opening it for writing or deleting it fails with
+// kErrorAccessDenied, also for a superuser.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace platform {
+
+enum Access : unsigned { kAccessRead = 1, kAccessWrite = 2, kAccessReadWrite = 3 };
+enum Share : unsigned { kShareNone = 0, kShareRead = 1, kShareWrite = 2, kShareDelete = 4 };
+enum class Disposition {
+  kOpenExisting,  // fails when missing
+  kCreateAlways,  // creates, or empties an existing file
+  kCreateNew,     // fails when it exists
+  kOpenAlways,    // opens, or creates when missing
+};
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  static ErrorCode Open(const QString& name, unsigned access, unsigned share,
+                        Disposition disposition, File* out);
+  // The same for a host path the caller has already resolved.
+  static ErrorCode OpenHost(const std::string& hostPath, unsigned access, unsigned share,
+                            Disposition disposition, File* out);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& HostPath() const { return hostPath_; }
+
+  // Reads up to `size` bytes at the current position; *got is 0 at the end.
+  ErrorCode Read(void* buffer, std::size_t size, std::size_t* got);
+  ErrorCode ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t* got);
+  // Writes all bytes or fails.
+  ErrorCode Write(const void* data, std::size_t size);
+  ErrorCode WriteAt(std::uint64_t offset, const void* data, std::size_t size);
+  // Makes written data durable on the device.
+  ErrorCode Flush();
+  ErrorCode Size(std::uint64_t* size) const;
+  ErrorCode Truncate(std::uint64_t size);
+  ErrorCode Close();
+
+ private:
+  int fd_ = -1;
+  std::string hostPath_;
+};
+
+// Whole-file helpers.
+ErrorCode ReadFileBytes(const QString& name, unsigned share, QByteArray* bytes);
+
+// Existence tests (never fail; a missing drive is simply "no").
+bool FileExists(const QString& name);
+bool DirectoryExists(const QString& name);
+
+ErrorCode CreateDir(const QString& name);
+// Creates the folder and every missing parent.
+ErrorCode ForceDirectories(const QString& name);
+ErrorCode DeleteFile(const QString& name);
+ErrorCode RemoveDir(const QString& name);
+// Renames; never replaces an existing target (kErrorAlreadyExists).
+ErrorCode MoveFile(const QString& from, const QString& to);
+// Renames over an existing target in one step (the target's permissions are
+// the caller's business).
+ErrorCode ReplaceFile(const QString& from, const QString& to);
+// Copies the host permission bits of `from` onto `to`.
+ErrorCode CopyPermissions(const QString& from, const QString& to);
+ErrorCode SetReadOnly(const QString& name, bool readOnly);
+bool IsReadOnly(const QString& name);
+
+// Whether some open of the file forbids `access` by others (a sharing
+// violation for an open with that access and full sharing).
+bool IsHeldAgainst(const QString& name, unsigned access);
+
+struct DirEntry {
+  QString name;
+  bool isDirectory = false;
+  bool isReadOnly = false;
+  std::uint64_t size = 0;
+};
+// The entries of a folder, without "." and "..", in the host's order.
+ErrorCode ListDirectory(const QString& name, std::vector<DirEntry>* entries);
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+#include "platform/environment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/files.h"
+#include "tests/support/temp_layout.h"
+
+namespace fs = std::filesystem;
+using platform::DriveLayout;
+
+namespace {
+
+TEST(DriveLayout, MapsWindowsPathsToHostFoldersAndBack) {
+  testsupport::TempLayout layout;
+  const std::string driveD = layout.AddDrive('d');
+  // Z: for "/" is the shallowest root and loses to any deeper one.
+  fs::create_directory_symlink("/", layout.Prefix() + "/dosdevices/z:");
+  layout.MakeDir("Morvalla/Sub");
+  fs::create_directories(layout.Prefix() + "/dosdevices/unc/srv/share/dir");
+  DriveLayout drives(layout.Prefix());
+
+  EXPECT_EQ(drives.Letters(), (std::vector<char>{'c', 'd', 'z'}));
+  EXPECT_EQ(drives.ToWindows(layout.Host("Morvalla/Sub")), QStringLiteral("C:\\Morvalla\\Sub"));
+  EXPECT_EQ(drives.ToWindows(layout.DriveC()), QStringLiteral("C:\\"));
+  EXPECT_EQ(drives.ToWindows(driveD), QStringLiteral("D:\\"));
+  EXPECT_EQ(drives.ToWindows("/usr/share"), QStringLiteral("Z:\\usr\\share"));
+  EXPECT_EQ(drives.ToWindows(layout.Prefix() + "/dosdevices/unc/srv/share/dir"),
+            QStringLiteral("\\\\srv\\share\\dir"));
+
+  layout.Restart(QStringLiteral("C:\\"));
+  std::string host;
+  ASSERT_EQ(platform::Environment::Current().ToHost(QStringLiteral("c:\\morvalla\\SUB\\new.txt"),
+                                                    &host),
+            platform::kOk);
+  // Existing components are found under their own spelling; the new name
+  // keeps the spelling the program gave.
+  EXPECT_EQ(host, layout.Prefix() + "/dosdevices/c:/Morvalla/Sub/new.txt");
+  ASSERT_EQ(platform::Environment::Current().ToHost(QStringLiteral("\\\\SRV\\Share\\DIR"), &host),
+            platform::kOk);
+  EXPECT_TRUE(fs::is_directory(host));
+  EXPECT_EQ(platform::Environment::Current().ToHost(QStringLiteral("Q:\\x"), &host),
+            platform::kErrorPathNotFound);
+  EXPECT_EQ(platform::Environment::Current().ToHost(QStringLiteral("\\\\nohost\\s\\x"), &host),
+            platform::kErrorBadNetPath);
+}
+
+TEST(DriveLayout, WithoutALayoutOnlyZExists) {
+  DriveLayout drives("/nonexistent-prefix-for-test");
+  EXPECT_EQ(drives.Letters(), std::vector<char>{'z'});
+  EXPECT_EQ(drives.HostRootOfDrive('z'), "/");
+  EXPECT_EQ(drives.ToWindows("/tmp"), QStringLiteral("Z:\\tmp"));
+}
+
+TEST(CurrentDirectory, SetReadAndRelativeNames) {
+  testsupport::TempLayout layout;
+  layout.MakeDir("Morvalla");
+  layout.AddDrive('d');
+  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\"));
+
+  EXPECT_EQ(platform::SetCurrentDir(QStringLiteral("c:\\MORVALLA")), platform::kOk);
+  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\MORVALLA"));
+  EXPECT_EQ(platform::ExpandFileName(QStringLiteral("Logo.jpg")),
+            QStringLiteral("C:\\MORVALLA\\Logo.jpg"));
+
+  const struct {
+    const char* path;
+    platform::ErrorCode code;
+  } failures[] = {
+      {"C:\\Missing", platform::kErrorFileNotFound},
+      {"C:\\Missing\\Deeper", platform::kErrorPathNotFound},
+      {"Q:\\", platform::kErrorPathNotFound},
+      {"", platform::kErrorInvalidName},
+  };
+  layout.WriteFile("plain.txt", "x");
+  EXPECT_EQ(platform::SetCurrentDir(QStringLiteral("C:\\plain.txt")), platform::kErrorDirectory);
+  for (const auto& f : failures) {
+    EXPECT_EQ(platform::SetCurrentDir(QString::fromUtf8(f.path)), f.code) << f.path;
+    EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\MORVALLA")) << "unchanged";
+  }
+
+  // Each drive keeps its own current directory.
+  EXPECT_EQ(platform::SetCurrentDir(QStringLiteral("D:\\")), platform::kOk);
+  EXPECT_EQ(platform::ExpandFileName(QStringLiteral("C:x")), QStringLiteral("C:\\MORVALLA\\x"));
+  EXPECT_EQ(platform::ExpandFileName(QStringLiteral("\\top")), QStringLiteral("D:\\top"));
+}
+
+}  // namespace

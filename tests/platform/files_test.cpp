@@ -1,0 +1,163 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/environment.h"
+#include "platform/faults.h"
+#include "tests/support/temp_layout.h"
+
+using namespace platform;
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  testsupport::TempLayout layout_;
+};
+
+TEST_F(FilesTest, ExistenceIgnoresCase) {
+  layout_.WriteFile("Morvalla/Logo.jpg", "x");
+  EXPECT_TRUE(FileExists(QStringLiteral("C:\\MORVALLA\\LOGO.JPG")));
+  EXPECT_FALSE(FileExists(QStringLiteral("C:\\Morvalla")));
+  EXPECT_TRUE(DirectoryExists(QStringLiteral("c:\\morvalla")));
+  EXPECT_FALSE(DirectoryExists(QStringLiteral("C:\\Morvalla\\Logo.jpg")));
+  EXPECT_FALSE(FileExists(QStringLiteral("Q:\\x")));
+}
+
+TEST_F(FilesTest, OpenFailuresGiveSystemCodes) {
+  layout_.MakeDir("Dir");
+  File file;
+  const struct {
+    const char* name;
+    ErrorCode code;
+  } cases[] = {
+      {"C:\\missing.txt", kErrorFileNotFound},
+      {"C:\\NoFolder\\missing.txt", kErrorPathNotFound},
+      {"C:\\Dir", kErrorAccessDenied},
+      {"", kErrorPathNotFound},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(File::Open(QString::fromUtf8(c.name), kAccessRead, kShareRead,
+                         Disposition::kOpenExisting, &file),
+              c.code)
+        << c.name;
+  }
+}
+
+TEST_F(FilesTest, WriteReadAndReadOnly) {
+  File file;
+  ASSERT_EQ(File::Open(QStringLiteral("C:\\a.txt"), kAccessWrite, kShareNone,
+                       Disposition::kCreateAlways, &file),
+            kOk);
+  ASSERT_EQ(file.Write("hello", 5), kOk);
+  ASSERT_EQ(file.WriteAt(10, "!", 1), kOk);
+  ASSERT_EQ(file.Close(), kOk);
+  QByteArray bytes;
+  ASSERT_EQ(ReadFileBytes(QStringLiteral("C:\\A.TXT"), kShareRead, &bytes), kOk);
+  EXPECT_EQ(bytes, QByteArray("hello\0\0\0\0\0!", 11));
+
+  ASSERT_EQ(SetReadOnly(QStringLiteral("C:\\a.txt"), true), kOk);
+  EXPECT_TRUE(IsReadOnly(QStringLiteral("C:\\a.txt")));
+  EXPECT_EQ(File::Open(QStringLiteral("C:\\a.txt"), kAccessWrite, kShareNone,
+                       Disposition::kCreateAlways, &file),
+            kErrorAccessDenied);
+  EXPECT_EQ(DeleteFile(QStringLiteral("C:\\a.txt")), kErrorAccessDenied);
+  EXPECT_EQ(layout_.ReadFile("a.txt").size(), 11) << "a refused create does not empty the file";
+}
+
+TEST_F(FilesTest, SharingRulesWithinOneProcess) {
+  layout_.WriteFile("t.txt", "x");
+  const QString name = QStringLiteral("C:\\t.txt");
+  File writer;
+  ASSERT_EQ(File::Open(name, kAccessWrite, kShareRead, Disposition::kOpenExisting, &writer), kOk);
+  File reader;
+  // Reading with read sharing only: the writer's write access conflicts.
+  EXPECT_EQ(File::Open(name, kAccessRead, kShareRead, Disposition::kOpenExisting, &reader),
+            kErrorSharingViolation);
+  // Reading while letting others write is allowed, as the writer shares reading.
+  EXPECT_EQ(File::Open(name, kAccessRead, kShareRead | kShareWrite, Disposition::kOpenExisting,
+                       &reader),
+            kOk);
+  reader.Close();
+  EXPECT_EQ(DeleteFile(name), kErrorSharingViolation);
+  EXPECT_EQ(MoveFile(name, QStringLiteral("C:\\u.txt")), kErrorSharingViolation);
+  EXPECT_TRUE(IsHeldAgainst(name, kAccessWrite));
+  writer.Close();
+  EXPECT_FALSE(IsHeldAgainst(name, kAccessWrite));
+  EXPECT_EQ(File::Open(name, kAccessRead, kShareRead, Disposition::kOpenExisting, &reader), kOk);
+}
+
+TEST_F(FilesTest, AFileHeldForWritingByAnotherProcessCannotBeOpenedForReading) {
+  layout_.WriteFile("held.txt", "x");
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    File file;
+    const ErrorCode code = File::Open(QStringLiteral("C:\\held.txt"), kAccessWrite, kShareNone,
+                                      Disposition::kOpenExisting, &file);
+    char byte = code == kOk ? 'k' : 'e';
+    (void)!write(ready[1], &byte, 1);
+    (void)!read(release[0], &byte, 1);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'k');
+  File file;
+  EXPECT_EQ(File::Open(QStringLiteral("C:\\held.txt"), kAccessRead, kShareRead,
+                       Disposition::kOpenExisting, &file),
+            kErrorSharingViolation);
+  (void)!write(release[1], &byte, 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(File::Open(QStringLiteral("C:\\held.txt"), kAccessRead, kShareRead,
+                       Disposition::kOpenExisting, &file),
+            kOk);
+}
+
+TEST_F(FilesTest, FoldersMovesAndDeletes) {
+  EXPECT_EQ(ForceDirectories(QStringLiteral("C:\\Ve280\\Repback")), kOk);
+  EXPECT_TRUE(DirectoryExists(QStringLiteral("C:\\Ve280\\Repback")));
+  EXPECT_EQ(CreateDir(QStringLiteral("C:\\Ve280")), kErrorAlreadyExists);
+  EXPECT_EQ(CreateDir(QStringLiteral("C:\\No\\Parent")), kErrorPathNotFound);
+
+  layout_.WriteFile("a.db", "a");
+  layout_.WriteFile("b.db", "b");
+  EXPECT_EQ(MoveFile(QStringLiteral("C:\\a.db"), QStringLiteral("C:\\b.db")), kErrorAlreadyExists);
+  EXPECT_EQ(layout_.ReadFile("b.db"), QByteArray("b"));
+  EXPECT_EQ(MoveFile(QStringLiteral("C:\\a.db"), QStringLiteral("C:\\c.db")), kOk);
+  EXPECT_EQ(ReplaceFile(QStringLiteral("C:\\c.db"), QStringLiteral("C:\\b.db")), kOk);
+  EXPECT_EQ(layout_.ReadFile("b.db"), QByteArray("a"));
+  EXPECT_EQ(DeleteFile(QStringLiteral("C:\\B.DB")), kOk);
+  EXPECT_EQ(DeleteFile(QStringLiteral("C:\\b.db")), kErrorFileNotFound);
+
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(ListDirectory(QStringLiteral("C:\\"), &entries), kOk);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, QStringLiteral("Ve280"));
+  EXPECT_TRUE(entries[0].isDirectory);
+}
+
+TEST_F(FilesTest, InjectedFaultsHitTheChosenOperation) {
+  ScopedFaultReset reset;
+  FaultInjector::FailNthOf(FileOp::kWrite, 2, kErrorDiskFull);
+  File file;
+  ASSERT_EQ(File::Open(QStringLiteral("C:\\f.txt"), kAccessWrite, kShareNone,
+                       Disposition::kCreateAlways, &file),
+            kOk);
+  EXPECT_EQ(file.Write("1", 1), kOk);
+  EXPECT_EQ(file.Write("2", 1), kErrorDiskFull);
+  EXPECT_EQ(file.Write("3", 1), kOk);
+
+  FaultInjector::FailNth(1, kErrorAccessDenied);
+  EXPECT_EQ(CreateDir(QStringLiteral("C:\\d")), kErrorAccessDenied);
+  EXPECT_FALSE(DirectoryExists(QStringLiteral("C:\\d")));
+  EXPECT_EQ(CreateDir(QStringLiteral("C:\\d")), kOk);
+  EXPECT_EQ(FaultInjector::Counted(), 2);
+}
+
+}  // namespace
