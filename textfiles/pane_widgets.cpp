@@ -1,0 +1,128 @@
+#include "textfiles/pane_widgets.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTextDocument>
+
+namespace textfiles {
+
+// ---------------------------------------------------------------- pane
+
+TextPaneEdit::TextPaneEdit(QWidget* parent) : QPlainTextEdit(parent) {
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setTabChangesFocus(false);
+  setGeometry(8, 8, 315, 734);
+  hide();
+}
+
+QString TextPaneEdit::Text() const {
+  // The raw text keeps every character as held (toPlainText would turn a
+  // no-break space into a space); blocks end in U+2029, Shift+Enter gives
+  // U+2028. Both are line breaks of the file.
+  QString raw = document()->toRawText();
+  QString text;
+  text.reserve(raw.size() + raw.size() / 16);
+  for (const QChar c : raw) {
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+      text += u'\r';
+      text += u'\n';
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+void TextPaneEdit::SetText(const QString& text) {
+  setUpdatesEnabled(false);
+  setPlainText(text);
+  setUpdatesEnabled(true);
+}
+
+void TextPaneEdit::SetFontPointSize(int points) {
+  QFont f = font();
+  f.setPointSize(points);
+  setFont(f);
+}
+
+// ---------------------------------------------------------------- list
+
+KeyFileComboBox::KeyFileComboBox(QWidget* parent) : QComboBox(parent) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  setCompleter(nullptr);  // completion is ours, and it selects the entry
+  lineEdit()->installEventFilter(this);
+  connect(this, &QComboBox::activated, this, &KeyFileComboBox::OnActivated);
+  connect(lineEdit(), &QLineEdit::textEdited, this, &KeyFileComboBox::OnTextEdited);
+}
+
+QString KeyFileComboBox::SelectedText() const {
+  const int index = currentIndex();
+  return index < 0 ? QString() : itemText(index);
+}
+
+void KeyFileComboBox::keyPressEvent(QKeyEvent* event) {
+  indexBeforeOperator_ = currentIndex();
+  QComboBox::keyPressEvent(event);
+}
+
+void KeyFileComboBox::wheelEvent(QWheelEvent* event) {
+  indexBeforeOperator_ = currentIndex();
+  QComboBox::wheelEvent(event);
+}
+
+void KeyFileComboBox::showPopup() {
+  indexBeforeOperator_ = currentIndex();
+  QComboBox::showPopup();
+}
+
+bool KeyFileComboBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+    erasing_ = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace;
+  }
+  return QComboBox::eventFilter(watched, event);
+}
+
+// The list announces the operator's choices, also of the entry already
+// selected; only a change counts.
+void KeyFileComboBox::OnActivated(int index) {
+  if (index < 0 || index == indexBeforeOperator_) return;
+  indexBeforeOperator_ = index;
+  emit EntryChosen();
+}
+
+void KeyFileComboBox::OnTextEdited(const QString& text) {
+  if (erasing_) {
+    // Setting no entry clears the edit field; the operator's text stays.
+    const int cursor = lineEdit()->cursorPosition();
+    setCurrentIndex(-1);
+    lineEdit()->setText(text);
+    lineEdit()->setCursorPosition(cursor);
+    indexBeforeOperator_ = -1;
+    return;
+  }
+  if (text.isEmpty()) return;
+  int match = -1;
+  for (int i = 0; i < count(); ++i) {
+    if (itemText(i).startsWith(text, Qt::CaseInsensitive)) {
+      match = i;
+      break;
+    }
+  }
+  if (match < 0) return;
+  const int before = currentIndex();
+  setCurrentIndex(match);
+  const QString entry = itemText(match);
+  lineEdit()->setText(entry);
+  lineEdit()->setSelection(entry.size(), text.size() - entry.size());
+  if (match != before) {
+    indexBeforeOperator_ = match;
+    emit EntryChosen();
+  }
+}
+
+}  // namespace textfiles

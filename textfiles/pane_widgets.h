@@ -1,0 +1,61 @@
+// The two controls of the text pane: the pane itself (Memo1) and the
+// key-file list (ComboBox1). Thin: the handlers live in text_pane.h.
+#pragma once
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QString>
+
+namespace textfiles {
+
+// One editable plain text whose lines wrap at the pane's width without a
+// break entering the text; no scroll bars; Enter inserts a line break.
+// Starts hidden at 8,8, 315 x 734.
+class TextPaneEdit : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit TextPaneEdit(QWidget* parent = nullptr);
+
+  // The whole text with CR LF between lines (however the break was typed).
+  QString Text() const;
+  // Replaces the text, with repainting held off meanwhile. `text` separates
+  // its lines by CR LF.
+  void SetText(const QString& text);
+  void SetFontPointSize(int points);
+};
+
+// A drop-down list with an edit field. EntryChosen is emitted when the
+// operator changes the selected entry: with the mouse, the arrow keys or the
+// wheel, or by typing the beginning of another entry's text (case ignored;
+// the first such entry is selected and the edit field completed with the
+// rest of its text, selected). Backspace that erases characters leaves no
+// entry selected and emits nothing. Selecting from code emits nothing.
+class KeyFileComboBox : public QComboBox {
+  Q_OBJECT
+
+ public:
+  explicit KeyFileComboBox(QWidget* parent = nullptr);
+
+  // The selected entry's text, not the edit field's; empty when none.
+  QString SelectedText() const;
+
+  void showPopup() override;
+
+ signals:
+  void EntryChosen();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void OnActivated(int index);
+  void OnTextEdited(const QString& text);
+
+  int indexBeforeOperator_ = -1;  // the selection when the operator began
+  bool erasing_ = false;          // the edit under way is a Backspace
+};
+
+}  // namespace textfiles

@@ -1,0 +1,133 @@
+#include "textfiles/text_file.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/winpath.h"
+#include "textfiles/text_codec.h"
+
+namespace textfiles {
+
+using platform::ErrorCode;
+using platform::File;
+using platform::kOk;
+
+EInvalidUtf8 EInvalidUtf8::ForFile(const QString& absoluteName) {
+  return EInvalidUtf8(
+      QStringLiteral("Cannot read file \"%1\". It begins with the UTF-8 mark but is not valid UTF-8")
+          .arg(absoluteName));
+}
+
+QString LoadTextFile(const QString& name) {
+  File file;
+  if (ErrorCode error = File::Open(name, platform::kAccessRead, platform::kShareRead,
+                                   platform::Disposition::kOpenExisting, &file);
+      error != kOk) {
+    throw platform::EFOpenError::ForFile(platform::ExpandFileName(name), error);
+  }
+  std::uint64_t size = 0;
+  if (file.Size(&size) != kOk) throw platform::EReadError();
+  QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+  std::size_t got = 0;
+  if (file.Read(bytes.data(), bytes.size(), &got) != kOk) throw platform::EReadError();
+  bytes.resize(static_cast<qsizetype>(got));
+  file.Close();
+
+  QString text;
+  if (!DecodeFileBytes(bytes, &text)) {
+    throw EInvalidUtf8::ForFile(platform::ExpandFileName(name));
+  }
+  if (text.size() > kMemoCapacity) throw platform::EInvalidOperation::TextExceedsMemoCapacity();
+  return text;
+}
+
+namespace {
+
+// A name for the new file beside the target that no other save uses: the
+// target's own name, the process and a counter. The open that creates it
+// refuses an existing file, so a clash only costs another try.
+QString TemporaryNameFor(const QString& absoluteTarget) {
+  static std::atomic<unsigned> counter{0};
+  const QString folder = absoluteTarget.left(absoluteTarget.lastIndexOf(u'\\'));
+  return platform::winpath::Join(folder.isEmpty() ? absoluteTarget : folder,
+                                 QStringLiteral("~%1.%2-%3.tmp")
+                                     .arg(platform::winpath::FileName(absoluteTarget))
+                                     .arg(getpid())
+                                     .arg(counter++));
+}
+
+// Removes the new file on every way out except a completed replace.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(QString name) : name_(std::move(name)) {}
+  ~TemporaryFile() {
+    file_.Close();
+    if (!kept_) platform::DeleteFile(name_);
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  const QString& Name() const { return name_; }
+  File& Handle() { return file_; }
+  void Keep() { kept_ = true; }
+
+ private:
+  QString name_;
+  File file_;
+  bool kept_ = false;
+};
+
+}  // namespace
+
+void SaveTextFile(const QString& name, QStringView text) {
+  const QByteArray bytes = EncodeForFile(text);
+  const QString target = platform::ExpandFileName(name);
+
+  // The target as a plain open for writing would find it: read-only, held by
+  // another program, a folder, or a folder on the way missing. The open is
+  // kept until the replace so that no other program takes the file
+  // meanwhile; it lets the file be renamed over, which the replace needs.
+  File guard;
+  const ErrorCode guardError =
+      File::Open(target, platform::kAccessReadWrite, platform::kShareDelete,
+                 platform::Disposition::kOpenExisting, &guard);
+  const bool targetExists = guardError == kOk;
+  if (!targetExists && guardError != platform::kErrorFileNotFound) {
+    throw platform::EFCreateError::ForFile(target, guardError);
+  }
+
+  std::unique_ptr<TemporaryFile> temporary;
+  ErrorCode createError = kOk;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto candidate = std::make_unique<TemporaryFile>(TemporaryNameFor(target));
+    createError = File::Open(candidate->Name(), platform::kAccessReadWrite, platform::kShareNone,
+                             platform::Disposition::kCreateNew, &candidate->Handle());
+    if (createError == kOk) {
+      temporary = std::move(candidate);
+      break;
+    }
+    candidate->Keep();  // not ours: it was there before, or never came into being
+    if (createError != platform::kErrorFileExists) break;
+  }
+  if (!temporary) throw platform::EFCreateError::ForFile(target, createError);
+
+  if (temporary->Handle().Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) != kOk ||
+      temporary->Handle().Flush() != kOk || temporary->Handle().Close() != kOk) {
+    throw platform::EWriteError();
+  }
+  if (targetExists) {
+    if (ErrorCode error = platform::CopyPermissions(target, temporary->Name()); error != kOk) {
+      throw platform::EFCreateError::ForFile(target, error);
+    }
+  }
+  if (ErrorCode error = platform::ReplaceFile(temporary->Name(), target); error != kOk) {
+    throw platform::EFCreateError::ForFile(target, error);
+  }
+  temporary->Keep();
+}
+
+}  // namespace textfiles
