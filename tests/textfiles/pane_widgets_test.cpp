@@ -2,4 +2,125 @@
 
 #include <gtest/gtest.h>
 
-int placeholder_widgets = 0;
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "tests/support/qt_print.h"
+
+using textfiles::KeyFileComboBox;
+using textfiles::TextPaneEdit;
+
+namespace {
+
+TEST(TextPaneEdit, StartsHiddenAndWrapsWithoutScrollBars) {
+  TextPaneEdit pane;
+  EXPECT_FALSE(pane.isVisibleTo(nullptr));
+  EXPECT_EQ(pane.geometry(), QRect(8, 8, 315, 734));
+  EXPECT_EQ(pane.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(pane.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(pane.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(pane.Text(), u""_qs);
+}
+
+// What goes in comes out, every character kept, breaks as CR LF.
+TEST(TextPaneEdit, TextComesBackAsPutIn) {
+  TextPaneEdit pane;
+  pane.show();
+  for (const QString& text : {u""_qs, u"a"_qs, u"a\r\n"_qs, u"\r\n\r\nb"_qs,
+                              u"no\u00A0break\tand \u0081\u008D\u008F\u0090\u009D\r\nåäö"_qs,
+                              QString(2000, u'x') + u"\r\nwrapped, not broken"_qs}) {
+    pane.SetText(text);
+    EXPECT_EQ(pane.Text(), text);
+  }
+}
+
+TEST(TextPaneEdit, EnterAndShiftEnterInsertALineBreak) {
+  TextPaneEdit pane;
+  pane.show();
+  pane.setFocus();
+  QTest::keyClicks(&pane, u"a"_qs);
+  QTest::keyClick(&pane, Qt::Key_Return);
+  QTest::keyClicks(&pane, u"b"_qs);
+  QTest::keyClick(&pane, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(&pane, u"c"_qs);
+  EXPECT_EQ(pane.Text(), u"a\r\nb\r\nc"_qs);
+}
+
+class KeyFileComboBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    list_.addItems({u"Tangenter.txt"_qs, u"Tangenter260.txt"_qs, u"Tangenter280.txt"_qs});
+    list_.setCurrentIndex(0);
+    list_.show();
+    list_.lineEdit()->setFocus();
+  }
+  void Type(const QString& keys) { QTest::keyClicks(list_.lineEdit(), keys); }
+
+  KeyFileComboBox list_;
+  QSignalSpy chosen_{&list_, &KeyFileComboBox::EntryChosen};
+};
+
+TEST_F(KeyFileComboBoxTest, SelectingFromCodeRunsNothing) {
+  list_.setCurrentIndex(2);
+  list_.setCurrentIndex(1);
+  EXPECT_EQ(chosen_.count(), 0);
+  EXPECT_EQ(list_.SelectedText(), u"Tangenter260.txt"_qs);
+}
+
+TEST_F(KeyFileComboBoxTest, TypingABeginningSelectsTheFirstSuchEntry) {
+  list_.lineEdit()->selectAll();
+  Type(u"tANGENTER"_qs);  // the selected entry begins so: no change
+  EXPECT_EQ(chosen_.count(), 0);
+  EXPECT_EQ(list_.currentIndex(), 0);
+  EXPECT_EQ(list_.lineEdit()->text(), u"Tangenter.txt"_qs);
+  EXPECT_EQ(list_.lineEdit()->selectedText(), u".txt"_qs);
+
+  Type(u"2"_qs);
+  EXPECT_EQ(chosen_.count(), 1);
+  EXPECT_EQ(list_.SelectedText(), u"Tangenter260.txt"_qs);
+  EXPECT_EQ(list_.lineEdit()->text(), u"Tangenter260.txt"_qs);
+
+  Type(u"8"_qs);
+  EXPECT_EQ(chosen_.count(), 2);
+  EXPECT_EQ(list_.SelectedText(), u"Tangenter280.txt"_qs);
+
+  Type(u"x"_qs);  // no entry begins so: the selection stays
+  EXPECT_EQ(chosen_.count(), 2);
+  EXPECT_EQ(list_.SelectedText(), u"Tangenter280.txt"_qs);
+  EXPECT_EQ(list_.lineEdit()->text(), u"Tangenter28x"_qs);
+}
+
+TEST_F(KeyFileComboBoxTest, BackspaceLeavesNoEntrySelected) {
+  list_.lineEdit()->end(false);
+  QTest::keyClick(list_.lineEdit(), Qt::Key_Backspace);
+  EXPECT_EQ(chosen_.count(), 0);
+  EXPECT_EQ(list_.currentIndex(), -1);
+  EXPECT_EQ(list_.SelectedText(), u""_qs);
+  EXPECT_EQ(list_.lineEdit()->text(), u"Tangenter.tx"_qs);
+}
+
+TEST_F(KeyFileComboBoxTest, ArrowKeysChangeTheEntry) {
+  QTest::keyClick(&list_, Qt::Key_Down);
+  EXPECT_EQ(chosen_.count(), 1);
+  EXPECT_EQ(list_.SelectedText(), u"Tangenter260.txt"_qs);
+  QTest::keyClick(&list_, Qt::Key_Down);
+  QTest::keyClick(&list_, Qt::Key_Down);  // already the last: no change
+  EXPECT_EQ(chosen_.count(), 2);
+  QTest::keyClick(&list_, Qt::Key_Return);  // the edit field names the selected entry
+  EXPECT_EQ(chosen_.count(), 2);
+}
+
+TEST_F(KeyFileComboBoxTest, ChoosingFromTheDroppedListCountsOnlyAChange) {
+  list_.showPopup();
+  QTest::keyClick(list_.view(), Qt::Key_Return);  // the entry already selected
+  EXPECT_EQ(chosen_.count(), 0);
+  list_.showPopup();
+  QTest::keyClick(list_.view(), Qt::Key_Down);
+  QTest::keyClick(list_.view(), Qt::Key_Return);
+  EXPECT_EQ(chosen_.count(), 1);
+  EXPECT_EQ(list_.SelectedText(), u"Tangenter260.txt"_qs);
+}
+
+}  // namespace
