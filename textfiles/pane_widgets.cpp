@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QTextDocument>
 
+#include "textfiles/text_codec.h"
+
 namespace textfiles {
 
 // ---------------------------------------------------------------- pane
@@ -23,18 +25,30 @@ QString TextPaneEdit::Text() const {
   // The raw text keeps every character as held (toPlainText would turn a
   // no-break space into a space); blocks end in U+2029, Shift+Enter gives
   // U+2028. Both are line breaks of the file.
-  QString raw = document()->toRawText();
-  QString text;
-  text.reserve(raw.size() + raw.size() / 16);
-  for (const QChar c : raw) {
-    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
-      text += u'\r';
-      text += u'\n';
+  // One pass into room for the worst case (every character a break): memory
+  // that is never written is never touched, and a large text is read once
+  // more rather than twice.
+  const QString raw = document()->toRawText();
+  const qsizetype size = raw.size();
+  QString text(2 * size, Qt::Uninitialized);
+  const auto* in = reinterpret_cast<const char16_t*>(raw.constData());
+  char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+  char16_t* out = begin;
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = in[i];
+    if (c == 0x2029 || c == 0x2028) {
+      *out++ = u'\r';
+      *out++ = u'\n';
     } else {
-      text += c;
+      *out++ = c;
     }
   }
+  text.truncate(out - begin);
   return text;
+}
+
+QByteArray TextPaneEdit::FileBytes() const {
+  return EncodeEditorTextForFile(document()->toRawText());
 }
 
 void TextPaneEdit::SetText(const QString& text) {

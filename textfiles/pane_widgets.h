@@ -19,6 +19,8 @@ class TextPaneEdit : public QPlainTextEdit {
 
   // The whole text with CR LF between lines (however the break was typed).
   QString Text() const;
+  // Text() as a file holds it (text_codec.h), made in one pass.
+  QByteArray FileBytes() const;
   // Replaces the text, with repainting held off meanwhile. `text` separates
   // its lines by CR LF.
   void SetText(const QString& text);

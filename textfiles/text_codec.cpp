@@ -103,6 +103,44 @@ QString NormalizeLineBreaks(QString text) {
   return result;
 }
 
-QByteArray EncodeForFile(QStringView text) { return platform::UnicodeToAnsi(text); }
+namespace {
+
+// The code page's own conversion, with a fast path for the characters that
+// are their own byte (ASCII and U+00A0..U+00FF): settings and key texts are
+// almost all of those. Everything else, best fit included, is left to it one
+// character at a time, so the two can never disagree. With `separatorsAreBreaks`
+// U+2029 and U+2028 become CR LF, so the output may be up to twice the input.
+QByteArray Encode(QStringView text, bool separatorsAreBreaks) {
+  const qsizetype size = text.size();
+  // Room for the worst case; pages that are never written are never touched.
+  QByteArray bytes(separatorsAreBreaks ? 2 * size : size, Qt::Uninitialized);
+  char* out = bytes.data();
+  const char16_t* in = text.utf16();
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t unit = in[i];
+    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
+      *out++ = static_cast<char>(unit);
+      continue;
+    }
+    if (separatorsAreBreaks && (unit == 0x2029 || unit == 0x2028)) {
+      *out++ = '\r';
+      *out++ = '\n';
+      continue;
+    }
+    const qsizetype length =
+        QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(in[i + 1]) ? 2 : 1;
+    const QByteArray one = platform::UnicodeToAnsi(text.sliced(i, length));
+    for (const char byte : one) *out++ = byte;
+    i += length - 1;
+  }
+  bytes.truncate(out - bytes.data());
+  return bytes;
+}
+
+}  // namespace
+
+QByteArray EncodeForFile(QStringView text) { return Encode(text, false); }
+
+QByteArray EncodeEditorTextForFile(QStringView raw) { return Encode(raw, true); }
 
 }  // namespace textfiles

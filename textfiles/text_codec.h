@@ -41,4 +41,9 @@ QString NormalizeLineBreaks(QString text);
 // The bytes a file gets for the pane's text: ANSI, no mark, breaks as held.
 QByteArray EncodeForFile(QStringView text);
 
+// The same for a text editor's raw text, whose paragraph and line separators
+// (U+2029, U+2028) are its line breaks: each is written as CR LF. One pass,
+// for large texts.
+QByteArray EncodeEditorTextForFile(QStringView raw);
+
 }  // namespace textfiles

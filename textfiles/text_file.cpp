@@ -84,7 +84,10 @@ class TemporaryFile {
 }  // namespace
 
 void SaveTextFile(const QString& name, QStringView text) {
-  const QByteArray bytes = EncodeForFile(text);
+  SaveFileBytes(name, EncodeForFile(text));
+}
+
+void SaveFileBytes(const QString& name, const QByteArray& bytes) {
   const QString target = platform::ExpandFileName(name);
 
   // The target as a plain open for writing would find it: read-only, held by

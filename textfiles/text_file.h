@@ -50,4 +50,7 @@ QString LoadTextFile(const QString& name);
 // e.g. a full disk). The text itself never fails.
 void SaveTextFile(const QString& name, QStringView text);
 
+// The same with the text already encoded (text_codec.h).
+void SaveFileBytes(const QString& name, const QByteArray& bytes);
+
 }  // namespace textfiles

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "textfiles/pane_texts.h"
+#include "textfiles/text_codec.h"
 #include "textfiles/text_file.h"
 
 namespace textfiles {
@@ -25,6 +26,8 @@ ButtonTexts TextsOf(PaneButton button) {
 }
 
 }  // namespace
+
+QByteArray TextPaneView::PaneFileBytes() const { return EncodeForFile(PaneText()); }
 
 void TextPaneController::ComboBox1Click() {
   view_->SetPaneVisible(true);
@@ -64,7 +67,7 @@ void TextPaneController::Save(PaneButton button) {
   const int answer = view_->AskQuestion(t.question);
   view_->SetPaneVisible(false);
   if (answer == 1) {
-    SaveTextFile(t.savedFile, view_->PaneText());
+    SaveFileBytes(t.savedFile, view_->PaneFileBytes());
   } else {
     view_->Inform(texts::kNotSaved);
   }

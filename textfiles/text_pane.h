@@ -23,6 +23,7 @@
 // entry in the list (loads), save.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace textfiles {
@@ -39,6 +40,9 @@ class TextPaneView {
 
   // The pane's whole text with CR LF line breaks.
   virtual QString PaneText() const = 0;
+  // The bytes a save writes: PaneText() encoded (text_codec.h). A view may
+  // produce them straight from its widget's text, which is faster.
+  virtual QByteArray PaneFileBytes() const;
   virtual void SetPaneText(const QString& text) = 0;
   virtual void SetPaneVisible(bool visible) = 0;
   virtual void SetPaneFontSize(int points) = 0;

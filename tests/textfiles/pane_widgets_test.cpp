@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "tests/support/qt_print.h"
+#include "textfiles/text_codec.h"
 
 using textfiles::KeyFileComboBox;
 using textfiles::TextPaneEdit;
@@ -33,6 +34,7 @@ TEST(TextPaneEdit, TextComesBackAsPutIn) {
                               QString(2000, u'x') + u"\r\nwrapped, not broken"_qs}) {
     pane.SetText(text);
     EXPECT_EQ(pane.Text(), text);
+    EXPECT_EQ(pane.FileBytes(), textfiles::EncodeForFile(text));
   }
 }
 
@@ -46,6 +48,7 @@ TEST(TextPaneEdit, EnterAndShiftEnterInsertALineBreak) {
   QTest::keyClick(&pane, Qt::Key_Return, Qt::ShiftModifier);
   QTest::keyClicks(&pane, u"c"_qs);
   EXPECT_EQ(pane.Text(), u"a\r\nb\r\nc"_qs);
+  EXPECT_EQ(pane.FileBytes(), "a\r\nb\r\nc");
 }
 
 class KeyFileComboBoxTest : public ::testing::Test {

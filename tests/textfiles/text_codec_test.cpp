@@ -81,7 +81,18 @@ TEST(TextCodec, EncodesAnsiWithSubstitutes) {
       {u"\u4E2D\U0001F600"_qs, "??"},    // none: one "?" per character
       {u"a\nb"_qs, "a\nb"},              // breaks as held
   };
-  for (const auto& c : cases) EXPECT_EQ(textfiles::EncodeForFile(c.text), c.bytes) << c.text.toStdString();
+  for (const auto& c : cases) {
+    EXPECT_EQ(textfiles::EncodeForFile(c.text), c.bytes) << c.text.toStdString();
+    // An editor's text without separators encodes the same.
+    EXPECT_EQ(textfiles::EncodeEditorTextForFile(c.text), c.bytes) << c.text.toStdString();
+  }
+}
+
+TEST(TextCodec, EditorSeparatorsAreWrittenAsCrLf) {
+  EXPECT_EQ(textfiles::EncodeEditorTextForFile(u"å\u2029\u2029b\u2028ă\u2029"_qs),
+            QByteArray("\xE5\r\n\r\nb\r\na\r\n"));
+  EXPECT_EQ(textfiles::EncodeEditorTextForFile(u"\u2029\u2028"_qs), QByteArray("\r\n\r\n"));
+  EXPECT_EQ(textfiles::EncodeForFile(u"\u2029"_qs), QByteArray("?")) << "only for an editor's text";
 }
 
 }  // namespace
