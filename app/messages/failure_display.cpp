@@ -1,6 +1,8 @@
 #include "app/messages/failure_display.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -67,6 +69,8 @@ void ShowFailure(std::exception_ptr failure) {
   QMessageBox box(QMessageBox::Critical, title, *text, QMessageBox::Ok,
                   QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
+  // The system's box has plain buttons; some styles put pictures on them.
+  box.button(QMessageBox::Ok)->setIcon(QIcon());
   box.exec();
 }
 

@@ -6,8 +6,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScreen>
 #include <QStyle>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -17,19 +19,34 @@ namespace messages {
 
 namespace {
 
+// The font's cell height as dialog layouts count it: the outline's ascent
+// and descent from the OS/2 table (usWinAscent at offset 74, usWinDescent at
+// 76, both unsigned 16-bit big-endian, in font units). Small sizes of some
+// fonts carry embedded bitmaps with tighter line metrics, which would make
+// the box shrink out of proportion with its text.
+int CellHeight(const QFont& font, const QFontMetrics& metrics) {
+  const QRawFont raw = QRawFont::fromFont(font);
+  const QByteArray os2 = raw.fontTable("OS/2");
+  if (os2.size() < 78 || raw.unitsPerEm() <= 0) return metrics.height();
+  const qreal scale = raw.pixelSize() / raw.unitsPerEm();
+  const int ascent = qRound(qFromBigEndian<quint16>(os2.constData() + 74) * scale);
+  const int descent = qRound(qFromBigEndian<quint16>(os2.constData() + 76) * scale);
+  return std::max(metrics.height(), ascent + descent);
+}
+
 // Sizes are given in dialog units, the font-relative measure of dialog
 // layouts: a horizontal unit is a quarter of the font's average character
-// width, a vertical unit an eighth of its height.
+// width, a vertical unit an eighth of its cell height; both round.
 struct DialogUnits {
-  explicit DialogUnits(const QFontMetrics& metrics) {
+  DialogUnits(const QFont& font, const QFontMetrics& metrics) {
     // The average of the 52 Latin letters, rounded, as dialog layouts measure it.
     const int letters = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     char_width = (letters / 26 + 1) / 2;
-    char_height = metrics.height();
+    char_height = CellHeight(font, metrics);
   }
-  int X(int units) const { return units * char_width / 4; }
-  int Y(int units) const { return units * char_height / 8; }
+  int X(int units) const { return (units * char_width + 2) / 4; }
+  int Y(int units) const { return (units * char_height + 4) / 8; }
 
   int char_width;
   int char_height;
@@ -101,7 +118,7 @@ TMessageForm::TMessageForm(const QString& text, MessageKind kind, ButtonSet butt
 
 void TMessageForm::Lay() {
   const QFontMetrics metrics(font());
-  const DialogUnits du(metrics);
+  const DialogUnits du(font(), metrics);
   const int margin_x = du.X(kMarginUnits);
   const int margin_y = du.Y(kMarginUnits);
 

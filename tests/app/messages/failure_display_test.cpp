@@ -80,6 +80,7 @@ TEST(FailureText, OtherFailuresShowTheirText) {
   EXPECT_EQ(FailureText(Failure(std::runtime_error("bad alloc"))), QStringLiteral("bad alloc."));
   EXPECT_EQ(FailureText(Failure(platform::EJPEG(53))), QStringLiteral("JPEG error #53."));
   EXPECT_EQ(FailureText(Failure(platform::EInOutError(32))), QStringLiteral("I/O error 32."));
+  EXPECT_EQ(FailureText(Failure(42)), QStringLiteral("Unknown failure."));
 }
 
 TEST(ShowFailure, OneCriticalBoxTitledWithTheApplicationTitle) {
