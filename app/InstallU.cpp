@@ -43,11 +43,13 @@ QWidget* CreateControl(const ControlDefinition& def, QWidget* parent) {
     case ControlKind::kImage: return new TImage(parent);
     case ControlKind::kLabel: return new QLabel(text, parent);
     case ControlKind::kEdit: return new QLineEdit(text, parent);
-    case ControlKind::kMemo: return new QPlainTextEdit(text, parent);
+    case ControlKind::kMemo:
+      // Memo1 is the text pane; Memo2 a plain scratch edit.
+      if (qstrcmp(def.name, "Memo1") == 0) return new textfiles::TextPaneEdit(parent);
+      return new QPlainTextEdit(text, parent);
     case ControlKind::kButton: return new QPushButton(text, parent);
     case ControlKind::kComboBox: {
-      auto* box = new QComboBox(parent);
-      box->setEditable(true);
+      auto* box = new textfiles::KeyFileComboBox(parent);
       box->setEditText(text);
       return box;
     }
@@ -109,7 +111,7 @@ void TForm2::BuildFromDefinition() {
     *labels[i] = static_cast<QLabel*>(find(QStringLiteral("Label%1").arg(i + 1).toUtf8().constData()));
   }
   Edit1 = static_cast<QLineEdit*>(find("Edit1"));
-  Memo1 = static_cast<QPlainTextEdit*>(find("Memo1"));
+  Memo1 = static_cast<textfiles::TextPaneEdit*>(find("Memo1"));
   Memo2 = static_cast<QPlainTextEdit*>(find("Memo2"));
   QPushButton** buttons[] = {&Button1, &Button2, &Button3, &Button4,
                              &Button5, &Button6, &Button7, &Button8};
@@ -117,20 +119,20 @@ void TForm2::BuildFromDefinition() {
     *buttons[i] =
         static_cast<QPushButton*>(find(QStringLiteral("Button%1").arg(i + 1).toUtf8().constData()));
   }
-  ComboBox1 = static_cast<QComboBox*>(find("ComboBox1"));
+  ComboBox1 = static_cast<textfiles::KeyFileComboBox*>(find("ComboBox1"));
   DriveComboBox1 = static_cast<QComboBox*>(find("DriveComboBox1"));
   DirectoryListBox1 = static_cast<QListWidget*>(find("DirectoryListBox1"));
   FileListBox1 = static_cast<QListWidget*>(find("FileListBox1"));
   DBGrid1 = static_cast<QTableView*>(find("DBGrid1"));
 
-  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Label7->setWordWrap(false);
 
   DataSource1.SetDataSet(&Query1);
   DataSource2.SetDataSet(&Table1);
 
+  connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+  connect(ComboBox1, &textfiles::KeyFileComboBox::EntryChosen, this, &TForm2::ComboBox1Click);
   connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
   FillBrowserPlaceholders();
 }
@@ -205,5 +207,25 @@ void TForm2::FormActivate() {
 }
 
 void TForm2::Button4Click() { close(); }
+
+// ---------------------------------------------------------------- text pane view
+
+QString TForm2::ButtonCaption(textfiles::PaneButton button) const {
+  return (button == textfiles::PaneButton::kSettings ? Button1 : Button2)->text();
+}
+
+void TForm2::SetButtonCaption(textfiles::PaneButton button, const QString& caption) {
+  (button == textfiles::PaneButton::kSettings ? Button1 : Button2)->setText(caption);
+}
+
+QString TForm2::PaneText() const { return Memo1->Text(); }
+QByteArray TForm2::PaneFileBytes() const { return Memo1->FileBytes(); }
+void TForm2::SetPaneText(const QString& text) { Memo1->SetText(text); }
+void TForm2::SetPaneVisible(bool visible) { Memo1->setVisible(visible); }
+void TForm2::SetPaneFontSize(int points) { Memo1->SetFontPointSize(points); }
+void TForm2::SetPanePlace(int left, int top) { Memo1->move(left, top); }
+QString TForm2::SelectedKeyFileText() const { return ComboBox1->SelectedText(); }
+int TForm2::AskQuestion(const QString& text) { return messages::QuestionMessage(text); }
+void TForm2::Inform(const QString& text) { messages::InformationMessage(text); }
 
 }  // namespace app

@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "tables/dataset.h"
+#include "textfiles/pane_widgets.h"
+#include "textfiles/text_pane.h"
 
 class QComboBox;
 class QLabel;
@@ -25,7 +27,9 @@ namespace app {
 
 class TImage;
 
-class TForm2 : public QWidget {
+// The window is the text pane's view: the pane's handlers (text_pane.h) see
+// Button1, Button2, Memo1, ComboBox1 and the boxes through it.
+class TForm2 : public QWidget, private textfiles::TextPaneView {
   Q_OBJECT
  public:
   explicit TForm2(QWidget* parent = nullptr);
@@ -44,10 +48,10 @@ class TForm2 : public QWidget {
   QLabel* Label9 = nullptr;
   QLabel* Label10 = nullptr;
   QLineEdit* Edit1 = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
+  textfiles::TextPaneEdit* Memo1 = nullptr;
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
-  QComboBox* ComboBox1 = nullptr;
+  textfiles::KeyFileComboBox* ComboBox1 = nullptr;
   QPushButton* Button3 = nullptr;
   QPushButton* Button4 = nullptr;
   QPushButton* Button5 = nullptr;
@@ -77,6 +81,10 @@ class TForm2 : public QWidget {
   // whenever the file list's double-click calls it.
   void FormActivate();
   void Button4Click();
+  // The text pane's handlers.
+  void Button1Click() { textPane_.Button1Click(); }
+  void Button2Click() { textPane_.Button2Click(); }
+  void ComboBox1Click() { textPane_.ComboBox1Click(); }
 
   // Whether the first-focus activation has been started.
   bool FirstActivationStarted() const { return firstActivationStarted_; }
@@ -86,7 +94,21 @@ class TForm2 : public QWidget {
   void OnFocusChanged(QWidget* old, QWidget* now);
   void FillBrowserPlaceholders();
 
+  // textfiles::TextPaneView
+  QString ButtonCaption(textfiles::PaneButton button) const override;
+  void SetButtonCaption(textfiles::PaneButton button, const QString& caption) override;
+  QString PaneText() const override;
+  QByteArray PaneFileBytes() const override;
+  void SetPaneText(const QString& text) override;
+  void SetPaneVisible(bool visible) override;
+  void SetPaneFontSize(int points) override;
+  void SetPanePlace(int left, int top) override;
+  QString SelectedKeyFileText() const override;
+  int AskQuestion(const QString& text) override;
+  void Inform(const QString& text) override;
+
   bool firstActivationStarted_ = false;
+  textfiles::TextPaneController textPane_{this};
 };
 
 // The fixed values of the activation routine.

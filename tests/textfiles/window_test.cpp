@@ -1,0 +1,199 @@
+// The text pane's three handlers through the window, driven as the operator
+// drives them (clicks, keys), on a temporary drive layout. A stand-in
+// operator answers the boxes and records what they showed.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+
+#include "app/InstallU.h"
+#include "app/messages/box_hook.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "tests/support/temp_layout.h"
+
+namespace {
+
+using messages::MessageButton;
+using messages::MessageKind;
+
+const QByteArray kIni = "[Dagrapport]\r\nButik=Morvalla Livs & Caf\xE9\r\nUtskrift=Ja\r\n";
+const QByteArray kKeys = "1,1,Kaffe\r\n";
+const QByteArray kKeys260 = "1,1,K\xE5ldolmar\r\n";
+const QByteArray kKeys280 = "1,1,R\xE4kmacka\r\n1,2,\xD6l\r\n";
+
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest()
+      : hook_([this](const messages::BoxRequest& request) {
+          shown_.push_back(request);
+          if (request.failure_box || answers_.empty()) return 1;
+          const int answer = answers_.front();
+          answers_.pop_front();
+          return answer;
+        }) {
+    layout_.WriteFile("Morvalla/Dagrapport.ini", kIni);
+    layout_.WriteFile("Morvalla/Tangenter.txt", kKeys);
+    layout_.WriteFile("Morvalla/Tangenter260.txt", kKeys260);
+    layout_.WriteFile("Morvalla/Tangenter280.txt", kKeys280);
+    layout_.Restart(QStringLiteral("C:\\Morvalla"));
+    form_ = std::make_unique<app::TForm2>();
+    {
+      // As the activation routine leaves the list.
+      const QSignalBlocker noClick(form_->ComboBox1);
+      form_->ComboBox1->addItems({QStringLiteral("Tangenter.txt"),
+                                  QStringLiteral("Tangenter260.txt"),
+                                  QStringLiteral("Tangenter280.txt")});
+      form_->ComboBox1->setCurrentIndex(0);
+    }
+    form_->show();
+  }
+
+  void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  QByteArray File(const std::string& name) const { return layout_.ReadFile("Morvalla/" + name); }
+  QString Texts() const {
+    QStringList texts;
+    for (const auto& r : shown_) texts.append((r.failure_box ? u"failure: "_qs : u""_qs) + r.text);
+    return texts.join(u" | "_qs);
+  }
+
+  testsupport::TempLayout layout_;
+  messages::ScopedMessageBoxHook hook_;
+  std::vector<messages::BoxRequest> shown_;
+  std::deque<int> answers_;
+  std::unique_ptr<app::TForm2> form_;
+};
+
+TEST_F(WindowTest, SettingsShowEditSave) {
+  const QFont windowFont = form_->Memo1->font();
+  Click(form_->Button1);
+  EXPECT_EQ(form_->Button1->text(), u"Spara INI"_qs);
+  EXPECT_TRUE(form_->Memo1->isVisible());
+  EXPECT_EQ(form_->Memo1->Text(), QString::fromLatin1(kIni));
+  EXPECT_EQ(form_->Memo1->pos(), QPoint(8, 8));
+  EXPECT_EQ(form_->Memo1->font().pointSize(), 10);
+  EXPECT_EQ(form_->Memo1->font().family(), windowFont.family());
+
+  form_->Memo1->moveCursor(QTextCursor::End);
+  QTest::keyClicks(form_->Memo1, u"Kassor=2"_qs);
+  QTest::keyClick(form_->Memo1, Qt::Key_Return);
+  Click(form_->Button1);
+  ASSERT_EQ(shown_.size(), 1u) << Texts().toStdString();
+  EXPECT_EQ(shown_[0].text, u"Vill du spara ini-filen?"_qs);
+  EXPECT_EQ(shown_[0].kind, MessageKind::kError);
+  EXPECT_EQ(shown_[0].buttons, (messages::ButtonSet{MessageButton::kOk, MessageButton::kCancel}));
+  EXPECT_EQ(form_->Button1->text(), u"Visa INI"_qs);
+  EXPECT_FALSE(form_->Memo1->isVisible());
+  EXPECT_EQ(File("Dagrapport.ini"), kIni + "Kassor=2\r\n");
+}
+
+// 2 is Cancel, Esc and closing the box; 0 a box that could not be shown.
+TEST_F(WindowTest, AnswersOtherThanOkKeepTheFile) {
+  for (int answer : {2, 0}) {
+    shown_.clear();
+    Click(form_->Button1);
+    QTest::keyClicks(form_->Memo1, u"x"_qs);
+    answers_ = {answer};
+    Click(form_->Button1);
+    EXPECT_EQ(Texts(), u"Vill du spara ini-filen? | Filen inte sparad"_qs);
+    EXPECT_EQ(shown_.back().kind, MessageKind::kCustom);
+    EXPECT_EQ(form_->Button1->text(), u"Visa INI"_qs);
+    EXPECT_FALSE(form_->Memo1->isVisible());
+    EXPECT_EQ(File("Dagrapport.ini"), kIni);
+  }
+}
+
+TEST_F(WindowTest, KeyTextsChosenInTheListAreSavedToTangenter) {
+  form_->ComboBox1->setFocus();
+  QTest::keyClick(form_->ComboBox1, Qt::Key_Down);
+  QTest::keyClick(form_->ComboBox1, Qt::Key_Down);
+  EXPECT_TRUE(form_->Memo1->isVisible());
+  EXPECT_EQ(form_->Memo1->Text(), QString::fromLatin1(kKeys280));
+  EXPECT_NE(form_->Memo1->font().pointSize(), 10) << "the list keeps the window's font";
+  EXPECT_EQ(form_->Button2->text(), u"Visa tangenter"_qs);
+
+  Click(form_->Button2);
+  EXPECT_EQ(form_->Button2->text(), u"Spara tangenter"_qs);
+  EXPECT_EQ(form_->Memo1->font().pointSize(), 10);
+  Click(form_->Button2);
+  EXPECT_EQ(Texts(), u"Vill du spara tangenttexterna?"_qs);
+  EXPECT_EQ(File("Tangenter.txt"), kKeys280);
+  EXPECT_EQ(File("Tangenter280.txt"), kKeys280);
+}
+
+TEST_F(WindowTest, MissingTangenterComesIntoBeing) {
+  std::filesystem::remove(layout_.Host("Morvalla/Tangenter.txt"));
+  Click(form_->Button2);
+  EXPECT_EQ(Texts(), u"failure: Cannot open file \"C:\\Morvalla\\Tangenter.txt\". %1."_qs.arg(
+                         platform::SysErrorMessage(platform::kErrorFileNotFound)));
+  EXPECT_EQ(form_->Button2->text(), u"Spara tangenter"_qs);
+  EXPECT_FALSE(form_->Memo1->isVisible());
+
+  // Typing the beginning of another entry chooses it.
+  form_->ComboBox1->lineEdit()->selectAll();
+  QTest::keyClicks(form_->ComboBox1->lineEdit(), u"tangenter2"_qs);
+  EXPECT_EQ(form_->Memo1->Text(), QString::fromLatin1(kKeys260));
+  shown_.clear();
+  Click(form_->Button2);
+  EXPECT_EQ(Texts(), u"Vill du spara tangenttexterna?"_qs);
+  EXPECT_EQ(File("Tangenter.txt"), kKeys260);
+}
+
+TEST_F(WindowTest, BackspaceInTheListLeavesNothingToShow) {
+  form_->ComboBox1->lineEdit()->end(false);
+  QTest::keyClick(form_->ComboBox1->lineEdit(), Qt::Key_Backspace);
+  EXPECT_FALSE(form_->Memo1->isVisible()) << "nothing ran";
+  Click(form_->Button2);
+  EXPECT_EQ(Texts(), u"failure: Cannot open file \"C:\\Morvalla\". %1."_qs.arg(
+                         platform::SysErrorMessage(platform::kErrorPathNotFound)));
+}
+
+TEST_F(WindowTest, SaveOfAnotherFilesTextIsRefused) {
+  Click(form_->Button2);  // key texts
+  Click(form_->Button1);  // the settings file replaces them
+  Click(form_->Button2);  // would write the settings under Tangenter.txt
+  EXPECT_EQ(Texts(), u"Texten i rutan kommer inte från någon tangentfil | Filen inte sparad"_qs);
+  EXPECT_EQ(form_->Button2->text(), u"Visa tangenter"_qs);
+  EXPECT_FALSE(form_->Memo1->isVisible());
+  EXPECT_EQ(File("Tangenter.txt"), kKeys);
+}
+
+TEST_F(WindowTest, SaveFailureIsShown) {
+  Click(form_->Button1);
+  ASSERT_EQ(platform::SetReadOnly(u"Dagrapport.ini"_qs, true), platform::kOk);
+  Click(form_->Button1);
+  EXPECT_EQ(Texts(), u"Vill du spara ini-filen? | failure: Cannot create file "
+                     "\"C:\\Morvalla\\Dagrapport.ini\". %1."_qs.arg(
+                         platform::SysErrorMessage(platform::kErrorAccessDenied)));
+  EXPECT_EQ(form_->Button1->text(), u"Visa INI"_qs);
+  EXPECT_FALSE(form_->Memo1->isVisible());
+  EXPECT_EQ(File("Dagrapport.ini"), kIni);
+}
+
+// The real boxes: Esc ends the question, then Enter the notice.
+TEST_F(WindowTest, EscOnTheRealQuestionBox) {
+  messages::ScopedMessageBoxHook noHook{messages::MessageBoxHook()};
+  Click(form_->Button1);
+  std::vector<Qt::Key> keys = {Qt::Key_Escape, Qt::Key_Return};
+  QTimer operatorAtTheBoxes;
+  QObject::connect(&operatorAtTheBoxes, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr || keys.empty()) return;
+    const Qt::Key key = keys.front();
+    keys.erase(keys.begin());
+    QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box, key);
+  });
+  operatorAtTheBoxes.start(20);
+  Click(form_->Button1);
+  EXPECT_TRUE(keys.empty()) << "both boxes were shown";
+  EXPECT_EQ(File("Dagrapport.ini"), kIni);
+  EXPECT_FALSE(form_->Memo1->isVisible());
+}
+
+}  // namespace
