@@ -79,8 +79,11 @@ QString KeyFileComboBox::SelectedText() const {
   return index < 0 ? QString() : itemText(index);
 }
 
+// Keys reach the edit field two ways: through the list, which has the focus
+// and hands them on, and straight to the field. Both are watched.
 void KeyFileComboBox::keyPressEvent(QKeyEvent* event) {
   indexBeforeOperator_ = currentIndex();
+  lastKey_ = event->key();
   QComboBox::keyPressEvent(event);
 }
 
@@ -96,7 +99,7 @@ void KeyFileComboBox::showPopup() {
 
 bool KeyFileComboBox::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-    erasing_ = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace;
+    lastKey_ = static_cast<QKeyEvent*>(event)->key();
   }
   return QComboBox::eventFilter(watched, event);
 }
@@ -110,7 +113,8 @@ void KeyFileComboBox::OnActivated(int index) {
 }
 
 void KeyFileComboBox::OnTextEdited(const QString& text) {
-  if (erasing_) {
+  if (lastKey_ == Qt::Key_Delete) return;  // erasing forward completes nothing
+  if (lastKey_ == Qt::Key_Backspace) {
     // Setting no entry clears the edit field; the operator's text stays.
     const int cursor = lineEdit()->cursorPosition();
     setCurrentIndex(-1);

@@ -32,7 +32,8 @@ class TextPaneEdit : public QPlainTextEdit {
 // wheel, or by typing the beginning of another entry's text (case ignored;
 // the first such entry is selected and the edit field completed with the
 // rest of its text, selected). Backspace that erases characters leaves no
-// entry selected and emits nothing. Selecting from code emits nothing.
+// entry selected and emits nothing; Delete only erases. Selecting from code
+// emits nothing.
 class KeyFileComboBox : public QComboBox {
   Q_OBJECT
 
@@ -57,7 +58,7 @@ class KeyFileComboBox : public QComboBox {
   void OnTextEdited(const QString& text);
 
   int indexBeforeOperator_ = -1;  // the selection when the operator began
-  bool erasing_ = false;          // the edit under way is a Backspace
+  int lastKey_ = 0;               // the key behind the edit under way
 };
 
 }  // namespace textfiles

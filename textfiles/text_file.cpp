@@ -4,10 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "platform/environment.h"
 #include "platform/files.h"
-#include "platform/winpath.h"
 #include "textfiles/text_codec.h"
 
 namespace textfiles {
@@ -31,6 +31,11 @@ QString LoadTextFile(const QString& name) {
   }
   std::uint64_t size = 0;
   if (file.Size(&size) != kOk) throw platform::EReadError();
+  // No encoding makes fewer than one UTF-16 unit of three bytes (after a
+  // mark of at most three), so a larger file cannot fit and is not read.
+  if (size > 3 * static_cast<std::uint64_t>(kMemoCapacity) + 3) {
+    throw platform::EInvalidOperation::TextExceedsMemoCapacity();
+  }
   QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
   std::size_t got = 0;
   if (file.Read(bytes.data(), bytes.size(), &got) != kOk) throw platform::EReadError();
@@ -52,12 +57,11 @@ namespace {
 // refuses an existing file, so a clash only costs another try.
 QString TemporaryNameFor(const QString& absoluteTarget) {
   static std::atomic<unsigned> counter{0};
-  const QString folder = absoluteTarget.left(absoluteTarget.lastIndexOf(u'\\'));
-  return platform::winpath::Join(folder.isEmpty() ? absoluteTarget : folder,
-                                 QStringLiteral("~%1.%2-%3.tmp")
-                                     .arg(platform::winpath::FileName(absoluteTarget))
-                                     .arg(getpid())
-                                     .arg(counter++));
+  const qsizetype nameStart = absoluteTarget.lastIndexOf(u'\\') + 1;
+  return absoluteTarget.left(nameStart) + QStringLiteral("~%1.%2-%3.tmp")
+                                               .arg(absoluteTarget.mid(nameStart))
+                                               .arg(getpid())
+                                               .arg(counter++);
 }
 
 // Removes the new file on every way out except a completed replace.

@@ -59,7 +59,7 @@ class KeyFileComboBoxTest : public ::testing::Test {
     list_.show();
     list_.lineEdit()->setFocus();
   }
-  void Type(const QString& keys) { QTest::keyClicks(list_.lineEdit(), keys); }
+  void Type(const QString& keys) { QTest::keyClicks(&list_, keys); }
 
   KeyFileComboBox list_;
   QSignalSpy chosen_{&list_, &KeyFileComboBox::EntryChosen};
@@ -74,7 +74,7 @@ TEST_F(KeyFileComboBoxTest, SelectingFromCodeRunsNothing) {
 
 TEST_F(KeyFileComboBoxTest, TypingABeginningSelectsTheFirstSuchEntry) {
   list_.lineEdit()->selectAll();
-  Type(u"tANGENTER"_qs);  // the selected entry begins so: no change
+  Type(u"tANGENTER"_qs);  // through the list, which hands the keys to its field  // the selected entry begins so: no change
   EXPECT_EQ(chosen_.count(), 0);
   EXPECT_EQ(list_.currentIndex(), 0);
   EXPECT_EQ(list_.lineEdit()->text(), u"Tangenter.txt"_qs);
@@ -95,13 +95,27 @@ TEST_F(KeyFileComboBoxTest, TypingABeginningSelectsTheFirstSuchEntry) {
   EXPECT_EQ(list_.lineEdit()->text(), u"Tangenter28x"_qs);
 }
 
+// Keys come through the list (which has the focus) or straight to its field.
 TEST_F(KeyFileComboBoxTest, BackspaceLeavesNoEntrySelected) {
-  list_.lineEdit()->end(false);
-  QTest::keyClick(list_.lineEdit(), Qt::Key_Backspace);
-  EXPECT_EQ(chosen_.count(), 0);
-  EXPECT_EQ(list_.currentIndex(), -1);
-  EXPECT_EQ(list_.SelectedText(), u""_qs);
-  EXPECT_EQ(list_.lineEdit()->text(), u"Tangenter.tx"_qs);
+  for (QWidget* target : {static_cast<QWidget*>(&list_), static_cast<QWidget*>(list_.lineEdit())}) {
+    list_.setCurrentIndex(0);
+    list_.lineEdit()->end(false);
+    QTest::keyClick(target, Qt::Key_Backspace);
+    EXPECT_EQ(chosen_.count(), 0);
+    EXPECT_EQ(list_.currentIndex(), -1);
+    EXPECT_EQ(list_.SelectedText(), u""_qs);
+    EXPECT_EQ(list_.lineEdit()->text(), u"Tangenter.tx"_qs);
+  }
+}
+
+TEST_F(KeyFileComboBoxTest, DeleteErasesTheCompletion) {
+  list_.lineEdit()->selectAll();
+  QTest::keyClicks(&list_, u"tangenter2"_qs);
+  ASSERT_EQ(list_.lineEdit()->text(), u"Tangenter260.txt"_qs);
+  QTest::keyClick(&list_, Qt::Key_Delete);
+  EXPECT_EQ(list_.lineEdit()->text(), u"Tangenter2"_qs);
+  EXPECT_EQ(list_.SelectedText(), u"Tangenter260.txt"_qs);
+  EXPECT_EQ(chosen_.count(), 1);
 }
 
 TEST_F(KeyFileComboBoxTest, ArrowKeysChangeTheEntry) {

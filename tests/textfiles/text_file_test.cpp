@@ -84,7 +84,10 @@ TEST_F(TextFileTest, CapacityIsTheTextAfterLineBreaks) {
 
   layout_.WriteFile("Morvalla/over.txt", QByteArray(kMemoCapacity + 1, 'a'));
   layout_.WriteFile("Morvalla/breaks.txt", QByteArray(kMemoCapacity / 2 + 1, '\r'));
-  for (const QString& name : {u"over.txt"_qs, u"breaks.txt"_qs}) {
+  // Too large for any encoding: refused by its size (sparse, so cheap).
+  layout_.WriteFile("Morvalla/huge.txt", "");
+  std::filesystem::resize_file(layout_.Host("Morvalla/huge.txt"), 3 * kMemoCapacity + 4);
+  for (const QString& name : {u"over.txt"_qs, u"breaks.txt"_qs, u"huge.txt"_qs}) {
     EXPECT_EQ(MessageOf<platform::EInvalidOperation>([&] { LoadTextFile(name); }),
               u"Text exceeds memo capacity"_qs)
         << name.toStdString();
@@ -121,6 +124,8 @@ TEST_F(TextFileTest, RoundTrips) {
 TEST_F(TextFileTest, SaveCreatesOrReplacesKeepingPermissionsAndLeavesNothingElse) {
   SaveTextFile(u"Ny.txt"_qs, u"ny\r\n"_qs);
   EXPECT_EQ(layout_.ReadFile("Morvalla/Ny.txt"), "ny\r\n");
+  SaveTextFile(u"C:\\Rot.txt"_qs, u"rot"_qs);  // in a drive's root
+  EXPECT_EQ(layout_.ReadFile("Rot.txt"), "rot");
 
   namespace fs = std::filesystem;
   layout_.WriteFile("Morvalla/Dagrapport.ini", "gammal");
