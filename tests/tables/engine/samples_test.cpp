@@ -1,0 +1,132 @@
+// Every sample table reads the same through the engine as through pxlib.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/environment.h"
+#include "platform/exceptions.h"
+#include "tables/engine/charset.h"
+#include "tables/engine/engine_errors.h"
+#include "tables/engine/table.h"
+#include "tests/tables/engine/pxpeer.h"
+
+namespace te = tables::engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kPassword[] = "123";  // the samples' password
+
+class SamplesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = PARADOX_SAMPLES_DIR;
+    if (!fs::is_directory(dir_)) {
+      if (std::getenv("CI") != nullptr) FAIL() << "sample folder missing: " << dir_;
+      GTEST_SKIP() << "sample folder missing: " << dir_;
+    }
+  }
+
+  std::vector<fs::path> Tables() const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+      std::string ext = e.path().extension().string();
+      for (char& c : ext) c = static_cast<char>(std::tolower(c));
+      if (ext == ".db") out.push_back(e.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  static QString Windows(const fs::path& p) {
+    return platform::Environment::Current().Layout().ToWindows(p.string());
+  }
+
+  std::string dir_;
+  platform::ScopedEnvironment env_{"", "/"};
+};
+
+TEST_F(SamplesTest, EveryTableReadsLikePxlib) {
+  const std::vector<fs::path> tables = Tables();
+  ASSERT_GE(tables.size(), 20u);
+  for (const fs::path& path : tables) {
+    SCOPED_TRACE(path.string());
+    pxpeer::PeerTable peer;
+    std::string error;
+    ASSERT_TRUE(pxpeer::Read(path.string(), &peer, &error)) << error;
+    std::unique_ptr<te::Table> table = te::Table::Open(Windows(path), te::OpenOptions{false, kPassword});
+    ASSERT_EQ(table->Fields().size(), peer.names.size());
+    for (std::size_t i = 0; i < peer.names.size(); ++i) {
+      EXPECT_EQ(static_cast<int>(table->Fields()[i].type), peer.types[i]);
+    }
+    const bool alphaAsBytes = table->Header().codePage == 0;
+    std::unique_ptr<te::Cursor> cursor = table->Scan();
+    te::Record record;
+    std::size_t row = 0;
+    while (cursor->Next(&record)) {
+      ASSERT_LT(row, peer.rows.size());
+      for (std::size_t i = 0; i < record.size(); ++i) {
+        const te::FieldDef& fd = table->Fields()[i];
+        std::string ours = pxpeer::Canonical(fd, record[i], table->TextCharset(), alphaAsBytes);
+        std::string theirs = peer.rows[row][i];
+        if (theirs == "?") continue;
+        if (fd.type == te::FieldType::kBcd && theirs != "~") {
+          // pxlib prints the digits BDE left past the precision it
+          // converted; compare the digits up to 15 places.
+          ours = ours.substr(0, std::min<std::size_t>(ours.size(), 17));
+          theirs = theirs.substr(0, std::min<std::size_t>(theirs.size(), 17));
+        }
+        EXPECT_EQ(ours, theirs) << "record " << row << " field " << fd.name.toStdString();
+      }
+      ++row;
+    }
+    EXPECT_EQ(row, peer.rows.size());
+    EXPECT_EQ(row, table->RecordCount());
+  }
+}
+
+TEST_F(SamplesTest, EncryptedTablesNeedTheirPassword) {
+  for (const char* name : {"encrypt/encrypted.db", "encrypt/encrypted35.db", "encrypt/encryptedmemo.db"}) {
+    SCOPED_TRACE(name);
+    const QString path = Windows(fs::path(dir_) / name);
+    for (const char* password : {"", "124", "1234"}) {
+      try {
+        te::Table::Open(path, te::OpenOptions{false, QString::fromLatin1(password)});
+        ADD_FAILURE() << "opened with password \"" << password << "\"";
+      } catch (const platform::EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), te::kNoTableRights);
+      }
+    }
+    std::unique_ptr<te::Table> table = te::Table::Open(path, te::OpenOptions{false, kPassword});
+    EXPECT_NE(table->Header().cryptKey, 0u);
+  }
+}
+
+TEST_F(SamplesTest, KeyedSamplesMatchTheirIndex) {
+  for (const char* name : {"areas/ZIPCODES.DB", "fields/long.db", "fields/memo.db"}) {
+    SCOPED_TRACE(name);
+    const QString path = Windows(fs::path(dir_) / name);
+    std::unique_ptr<te::Table> table = te::Table::Open(path);
+    const std::vector<te::IndexEntry> index =
+        te::ReadPrimaryIndex(te::Table::CompanionName(table->Name(), QStringLiteral("PX")), table->Header());
+    std::vector<te::IndexEntry> chain;
+    std::unique_ptr<te::Cursor> cursor = table->Scan();
+    while (cursor->Advance()) {
+      if (chain.empty() || chain.back().block != cursor->CurrentBlock()) {
+        chain.push_back({std::string(reinterpret_cast<const char*>(cursor->RawRecord()),
+                                     static_cast<std::size_t>(table->Header().KeyLength())),
+                         cursor->CurrentBlock(), 0});
+      }
+      ++chain.back().count;
+    }
+    ASSERT_EQ(index.size(), chain.size());
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+      EXPECT_EQ(index[i].key, chain[i].key);
+      EXPECT_EQ(index[i].block, chain[i].block);
+      EXPECT_EQ(index[i].count, chain[i].count);
+    }
+  }
+}
+
+}  // namespace
