@@ -9,6 +9,7 @@
 #include "tables/engine/charset.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/table.h"
+#include "tests/tables/engine/engine_test_util.h"
 #include "tests/tables/engine/pxpeer.h"
 
 namespace te = tables::engine;
@@ -106,27 +107,53 @@ TEST_F(SamplesTest, EncryptedTablesNeedTheirPassword) {
 TEST_F(SamplesTest, KeyedSamplesMatchTheirIndex) {
   for (const char* name : {"areas/ZIPCODES.DB", "fields/long.db", "fields/memo.db"}) {
     SCOPED_TRACE(name);
-    const QString path = Windows(fs::path(dir_) / name);
-    std::unique_ptr<te::Table> table = te::Table::Open(path);
-    const std::vector<te::IndexEntry> index =
-        te::ReadPrimaryIndex(te::Table::CompanionName(table->Name(), QStringLiteral("PX")), table->Header());
-    std::vector<te::IndexEntry> chain;
-    std::unique_ptr<te::Cursor> cursor = table->Scan();
-    while (cursor->Advance()) {
-      if (chain.empty() || chain.back().block != cursor->CurrentBlock()) {
-        chain.push_back({std::string(reinterpret_cast<const char*>(cursor->RawRecord()),
-                                     static_cast<std::size_t>(table->Header().KeyLength())),
-                         cursor->CurrentBlock(), 0});
-      }
-      ++chain.back().count;
-    }
-    ASSERT_EQ(index.size(), chain.size());
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-      EXPECT_EQ(index[i].key, chain[i].key);
-      EXPECT_EQ(index[i].block, chain[i].block);
-      EXPECT_EQ(index[i].count, chain[i].count);
-    }
+    std::unique_ptr<te::Table> table = te::Table::Open(Windows(fs::path(dir_) / name));
+    enginetest::ExpectIndexMatchesChain(*table);
   }
+}
+
+// pxlib cannot read blob files; the leader of a blob field holds a copy of
+// the value's first bytes (Graphic values after their 8-byte prefix), which
+// checks every value read from the .MB.
+TEST_F(SamplesTest, BlobValuesAgreeWithTheirLeaders) {
+  struct Case { const char* table; int field; std::vector<int> sizes; };
+  const Case cases[] = {
+      {"fields/memo.db", 1, {555, 12}},
+      {"fields/graphic.db", 1, {20086, 9626, 2074686}},
+      {"fields/graphic240.db", 1, {20086}},
+      {"fields/ole.db", 1, {365928}},
+      {"encrypt/encryptedmemo.db", 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    std::unique_ptr<te::Table> table =
+        te::Table::Open(Windows(fs::path(dir_) / c.table), te::OpenOptions{false, kPassword});
+    const te::FieldDef& fd = table->Fields()[static_cast<std::size_t>(c.field)];
+    const int leader = fd.size - 10;
+    const int prefix = fd.type == te::FieldType::kGraphic ? 8 : 0;
+    std::unique_ptr<te::Cursor> cursor = table->Scan();
+    std::size_t row = 0;
+    int values = 0;
+    while (cursor->Advance()) {
+      const te::Value v = cursor->Get(c.field);
+      const QByteArray lead(reinterpret_cast<const char*>(cursor->RawRecord() + table->Header().offsets[static_cast<std::size_t>(c.field)]), leader);
+      if (v.IsNull()) continue;
+      ++values;
+      QByteArray bytes = v.Is<QString>() ? table->TextCharset().Encode(v.As<QString>(), 1 << 30) : v.As<QByteArray>();
+      if (row < c.sizes.size()) {
+        EXPECT_EQ(bytes.size(), c.sizes[row]) << "record " << row;
+      }
+      const QByteArray start = bytes.mid(prefix, leader);
+      EXPECT_EQ(lead.left(start.size()), start) << "record " << row;
+      ++row;
+    }
+    EXPECT_GT(values, 0);
+  }
+  std::unique_ptr<te::Table> memo = te::Table::Open(Windows(fs::path(dir_) / "encrypt/encryptedmemo.db"),
+                                                    te::OpenOptions{false, kPassword});
+  std::unique_ptr<te::Cursor> cursor = memo->Scan();
+  ASSERT_TRUE(cursor->Advance());
+  EXPECT_TRUE(cursor->Get(0).As<QString>().contains(QStringLiteral("The PARADOX File Structure")));
 }
 
 }  // namespace
