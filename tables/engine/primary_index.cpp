@@ -171,6 +171,9 @@ std::vector<IndexEntry> ReadPrimaryIndex(const QString& pxName, const TableHeade
       if (i == 0) result.first = entry.key;
       result.second += entry.count;
       if (level == 1) {
+        if (entry.block < 1 || entry.block > db.totalBlocks || entry.count < 0) {
+          fail(QStringLiteral("Index block %1 points outside the table.").arg(block));
+        }
         leaves.push_back(std::move(entry));
         continue;
       }
