@@ -83,7 +83,8 @@ class Table {
   void Insert(const Record& record);
   // Removes all records (and drops what is buffered).
   void Empty();
-  // Flushes and closes; further use is undefined.
+  // Flushes and closes; further use is undefined. Records still buffered
+  // when a table is destroyed without Close() or Flush() are dropped.
   void Close();
 
   // The value of a blob field whose bytes are at `field`.

@@ -174,6 +174,11 @@ void Table::FlushAppend(const std::uint8_t* records, const std::uint32_t* order,
   // Then the old last block, now holding more records and the link.
   if (last != 0 && (fill > 0 || newBlocks > 0)) {
     std::uint8_t* b = lastBuf.data();
+    if (added && fill > 0) {
+      const std::uint8_t* first = lastCount > 0 ? b + f::kBlockHeaderSize : rec(0);
+      added->insert(added->begin(), {std::string(reinterpret_cast<const char*>(first), static_cast<std::size_t>(keyLen)),
+                                     last, lastCount + static_cast<int>(fill)});
+    }
     std::uint8_t* out = b + f::kBlockHeaderSize + static_cast<std::size_t>(lastCount) * rs;
     for (std::size_t r = 0; r < fill; ++r, out += rs) std::memcpy(out, rec(r), static_cast<std::size_t>(rs));
     SetBlockHeader(b, newBlocks > 0 ? firstNew : 0, f::U16(b + f::kBlockPrev), lastCount + static_cast<int>(fill), rs);
@@ -215,7 +220,9 @@ void Table::FlushKeyed() {
     const std::uint8_t* b = base + static_cast<std::size_t>(order[i]) * rs;
     if (std::memcmp(a, b, static_cast<std::size_t>(keyLen)) == 0) Fail(kKeyViolation, KeyText(h_, *charset_, b));
   }
-  if (h_.usedBlocks == 0) {
+  if (h_.numRecords == 0) {
+    // Nothing stored (a chain of empty blocks at most): pack the sorted
+    // records behind whatever is there.
     std::vector<IndexEntry> added;
     FlushAppend(base, order.data(), order.size(), &added);
     dir_ = std::move(added);
@@ -262,9 +269,6 @@ void Table::MergeKeyed(const std::vector<std::uint32_t>& order) {
     }
     return b.data();
   };
-  auto keyLess = [keyLen](const std::string& k, const std::uint8_t* key) {
-    return std::memcmp(k.data(), key, keyLen) < 0;
-  };
   for (std::uint32_t index : order) {
     const std::uint8_t* rec = pending_.data() + static_cast<std::size_t>(index) * rs;
     // The block whose first key is the last one not above the new key.
@@ -288,7 +292,6 @@ void Table::MergeKeyed(const std::vector<std::uint32_t>& order) {
       const int nb = ++total;
       ++used;
       std::uint8_t* nbuf = load(nb);
-      blk = load(dir[j].block);  // `cache` may have rehashed; element storage is stable, refresh anyway
       // At the end of the last block the new record starts a block of its
       // own; elsewhere the block is split in half.
       const int keep = (pos == n && j + 1 == dir.size()) ? n : (n + 1) / 2;
@@ -320,7 +323,6 @@ void Table::MergeKeyed(const std::vector<std::uint32_t>& order) {
     ++dir[j].count;
     SetBlockHeader(blk, f::U16(blk + f::kBlockNext), f::U16(blk + f::kBlockPrev), dir[j].count, rs);
     if (pos == 0) dir[j].key.assign(reinterpret_cast<const char*>(rec), keyLen);
-    (void)keyLess;
   }
   // New blocks first, then the changed ones that the header already counts.
   std::vector<int> numbers;

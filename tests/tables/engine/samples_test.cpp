@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "tables/engine/charset.h"
@@ -102,6 +104,32 @@ TEST_F(SamplesTest, EncryptedTablesNeedTheirPassword) {
     std::unique_ptr<te::Table> table = te::Table::Open(path, te::OpenOptions{false, kPassword});
     EXPECT_NE(table->Header().cryptKey, 0u);
   }
+}
+
+// Records added to an encrypted table are encrypted like the rest: we read
+// them back with the password, and so does pxlib.
+TEST_F(SamplesTest, EncryptedTablesTakeNewRecords) {
+  const fs::path work = fs::temp_directory_path() / ("engine-enc-" + std::to_string(::getpid()));
+  fs::create_directories(work);
+  fs::copy_file(fs::path(dir_) / "encrypt/encrypted.db", work / "enc.db");
+  fs::permissions(work / "enc.db", fs::perms::owner_read | fs::perms::owner_write);
+  const QString name = Windows(work / "enc.db");
+  {
+    std::unique_ptr<te::Table> t = te::Table::Open(name, te::OpenOptions{true, kPassword});
+    for (int i = 0; i < 100; ++i) t->Add({te::Value(), QStringLiteral("Added %1").arg(i)});
+    t->Close();
+  }
+  const std::vector<te::Record> rows = enginetest::ReadAll(name, kPassword);
+  ASSERT_EQ(rows.size(), 104u);
+  EXPECT_EQ(rows[3][1], te::Value("Last one"));
+  EXPECT_EQ(rows[103][1], te::Value("Added 99"));
+  EXPECT_EQ(rows[103][0], te::Value(104));
+  pxpeer::PeerTable peer;
+  std::string error;
+  ASSERT_TRUE(pxpeer::Read((work / "enc.db").string(), &peer, &error)) << error;
+  ASSERT_EQ(peer.rows.size(), 104u);
+  EXPECT_EQ(peer.rows[103][1], "Added 99");
+  fs::remove_all(work);
 }
 
 TEST_F(SamplesTest, KeyedSamplesMatchTheirIndex) {
