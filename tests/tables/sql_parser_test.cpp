@@ -4,7 +4,7 @@
 
 #include "tests/support/qt_print.h"
 
-using namespace engine::sql;
+using namespace tables::engine::sql;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-namespace engine::sql {
+namespace tables::engine::sql {
 
 namespace {
 
@@ -337,4 +337,4 @@ class Parser {
 
 Statement Parse(const QString& text) { return Parser(Tokenize(text)).ParseStatement(); }
 
-}  // namespace engine::sql
+}  // namespace tables::engine::sql

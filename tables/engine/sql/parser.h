@@ -15,7 +15,7 @@
 
 #include "tables/engine/sql/statement.h"
 
-namespace engine::sql {
+namespace tables::engine::sql {
 
 // What the parser did not understand, and where.
 struct SyntaxError {
@@ -40,4 +40,4 @@ Statement Parse(const QString& text);
 // The largest Char(n) the tables hold.
 inline constexpr int kMaxCharSize = 255;
 
-}  // namespace engine::sql
+}  // namespace tables::engine::sql

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-namespace engine::sql {
+namespace tables::engine::sql {
 
 enum class ColumnType {
   kInteger,
@@ -70,4 +70,4 @@ struct DropTable {
 
 using Statement = std::variant<CreateTable, InsertSelect, InsertValues, Select, DropTable>;
 
-}  // namespace engine::sql
+}  // namespace tables::engine::sql
