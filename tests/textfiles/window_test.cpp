@@ -3,7 +3,6 @@
 // operator answers the boxes and records what they showed.
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTest>
 #include <QTimer>
 
@@ -11,11 +10,14 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 
 #include "app/InstallU.h"
 #include "app/messages/box_hook.h"
+#include "platform/environment.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "tests/app/window/fixtures.h"
 #include "tests/support/temp_layout.h"
 
 namespace {
@@ -42,17 +44,24 @@ class WindowTest : public ::testing::Test {
     layout_.WriteFile("Morvalla/Tangenter.txt", kKeys);
     layout_.WriteFile("Morvalla/Tangenter260.txt", kKeys260);
     layout_.WriteFile("Morvalla/Tangenter280.txt", kKeys280);
-    layout_.Restart(QStringLiteral("C:\\Morvalla"));
+    // What the first activation needs, so that it runs without a box.
+    layout_.WriteFile("Morvalla/Logo.jpg", fixtures::LogoJpeg());
+    layout_.MakeDir("Netdir");
+    layout_.MakeDir("Ve280/Repback");
+  }
+
+  // The window as the operator finds it: shown, activated once (the data
+  // directory current, the key-file list filled, its first entry selected).
+  void SetUp() override {
     form_ = std::make_unique<app::TForm2>();
-    {
-      // As the activation routine leaves the list.
-      const QSignalBlocker noClick(form_->ComboBox1);
-      form_->ComboBox1->addItems({QStringLiteral("Tangenter.txt"),
-                                  QStringLiteral("Tangenter260.txt"),
-                                  QStringLiteral("Tangenter280.txt")});
-      form_->ComboBox1->setCurrentIndex(0);
-    }
     form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    form_->Button1->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(form_->ComboBox1->count(), 3);
+    ASSERT_EQ(platform::GetCurrentDir(), u"C:\\Morvalla"_qs);
+    ASSERT_TRUE(shown_.empty()) << Texts().toStdString();
   }
 
   void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -176,24 +185,34 @@ TEST_F(WindowTest, SaveFailureIsShown) {
   EXPECT_EQ(File("Dagrapport.ini"), kIni);
 }
 
-// The real boxes: Esc ends the question, then Enter the notice.
-TEST_F(WindowTest, EscOnTheRealQuestionBox) {
+// The real boxes: Esc, or closing the question box, refuses; then Enter
+// ends the notice.
+TEST_F(WindowTest, EscOrClosingTheRealQuestionBox) {
   messages::ScopedMessageBoxHook noHook{messages::MessageBoxHook()};
-  Click(form_->Button1);
-  std::vector<Qt::Key> keys = {Qt::Key_Escape, Qt::Key_Return};
-  QTimer operatorAtTheBoxes;
-  QObject::connect(&operatorAtTheBoxes, &QTimer::timeout, [&] {
-    QWidget* box = QApplication::activeModalWidget();
-    if (box == nullptr || keys.empty()) return;
-    const Qt::Key key = keys.front();
-    keys.erase(keys.begin());
-    QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box, key);
-  });
-  operatorAtTheBoxes.start(20);
-  Click(form_->Button1);
-  EXPECT_TRUE(keys.empty()) << "both boxes were shown";
-  EXPECT_EQ(File("Dagrapport.ini"), kIni);
-  EXPECT_FALSE(form_->Memo1->isVisible());
+  const std::function<void(QWidget*)> refusals[] = {
+      [](QWidget* box) { QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape); },
+      [](QWidget* box) { box->close(); },
+  };
+  for (const auto& refuse : refusals) {
+    Click(form_->Button1);
+    QTest::keyClicks(form_->Memo1, u"x"_qs);
+    std::vector<std::function<void(QWidget*)>> steps = {
+        refuse, [](QWidget* box) { QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return); }};
+    QTimer operatorAtTheBoxes;
+    QObject::connect(&operatorAtTheBoxes, &QTimer::timeout, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (box == nullptr || steps.empty()) return;
+      const auto step = steps.front();
+      steps.erase(steps.begin());
+      step(box);
+    });
+    operatorAtTheBoxes.start(20);
+    Click(form_->Button1);
+    EXPECT_TRUE(steps.empty()) << "both boxes were shown";
+    EXPECT_EQ(File("Dagrapport.ini"), kIni);
+    EXPECT_FALSE(form_->Memo1->isVisible());
+    EXPECT_EQ(form_->Button1->text(), u"Visa INI"_qs);
+  }
 }
 
 }  // namespace
