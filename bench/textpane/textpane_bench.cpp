@@ -1,3 +1,4 @@
+// Through the window, with the question answered OK by a stand-in operator.
 // D-load: "Visa tangenter" on a 10 MB key-text file until the pane has
 // painted, against the same text put into a bare plain-text editor of the
 // same size. Target: at most 1.3 x.
@@ -15,7 +16,8 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
-#include <QWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <chrono>
@@ -26,44 +28,15 @@
 #include <string>
 #include <vector>
 
+#include "app/InstallU.h"
+#include "app/application.h"
+#include "app/messages/box_hook.h"
 #include "platform/environment.h"
 #include "textfiles/pane_texts.h"
-#include "textfiles/pane_widgets.h"
-#include "textfiles/text_pane.h"
 
 extern char** environ;
 
 namespace {
-
-using textfiles::PaneButton;
-
-// Just enough of the main window: the pane, the list, two captions.
-class Window : public QWidget, public textfiles::TextPaneView {
- public:
-  Window() {
-    resize(1024, 768);
-    pane = new textfiles::TextPaneEdit(this);
-    list = new textfiles::KeyFileComboBox(this);
-    list->setGeometry(340, 8, 200, 24);
-    list->addItems({QStringLiteral("Tangenter.txt")});
-    list->setCurrentIndex(0);
-  }
-  QString ButtonCaption(PaneButton b) const override { return captions[int(b)]; }
-  void SetButtonCaption(PaneButton b, const QString& c) override { captions[int(b)] = c; }
-  QString PaneText() const override { return pane->Text(); }
-  QByteArray PaneFileBytes() const override { return pane->FileBytes(); }
-  void SetPaneText(const QString& text) override { pane->SetText(text); }
-  void SetPaneVisible(bool v) override { pane->setVisible(v); }
-  void SetPaneFontSize(int points) override { pane->SetFontPointSize(points); }
-  void SetPanePlace(int left, int top) override { pane->move(left, top); }
-  QString SelectedKeyFileText() const override { return list->SelectedText(); }
-  int AskQuestion(const QString&) override { return 1; }
-  void Inform(const QString&) override {}
-
-  textfiles::TextPaneEdit* pane;
-  textfiles::KeyFileComboBox* list;
-  QString captions[2] = {textfiles::texts::kShowSettings, textfiles::texts::kShowKeyTexts};
-};
 
 // About 10 MB of key texts in code page 1252: register, key, article text.
 std::string KeyTexts() {
@@ -110,7 +83,7 @@ void RunIconv(const std::string& in, const std::string& out) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  app::TApplication app(argc, argv);  // as in the program: failures go to the display
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
   std::string folder = (std::filesystem::temp_directory_path() / "textpane-bench-XXXXXX").string();
@@ -121,29 +94,33 @@ int main(int argc, char** argv) {
   const QString text = QString::fromLatin1(ansi.data(), qsizetype(ansi.size()));
   WriteHostFile(folder + "/utf8.txt", text.toStdString());
 
-  Window window;
+  messages::ScopedMessageBoxHook operatorSaysOk([](const messages::BoxRequest&) { return 1; });
+  app::TForm2 window;
+  {
+    const QSignalBlocker noClick(window.ComboBox1);
+    window.ComboBox1->addItem(QStringLiteral("Tangenter.txt"));
+    window.ComboBox1->setCurrentIndex(0);
+  }
   window.show();
-  textfiles::TextPaneController controller(&window);
   QPlainTextEdit bare(&window);
-  bare.setGeometry(window.pane->geometry());
-  bare.setFont(window.pane->font());
-  QFont tenPoints = bare.font();
+  bare.setGeometry(window.Memo1->geometry());
+  QFont tenPoints = window.Memo1->font();
   tenPoints.setPointSize(textfiles::texts::kLoadedFontPoints);
   bare.setFont(tenPoints);
   bare.show();
-  app.processEvents();
+  app.processEvents();  // the first activation runs here; its boxes are answered
 
   std::vector<double> paneLoad, bareLoad, paneSave, iconvSave;
   for (int i = 0; i < runs; ++i) {
-    window.pane->SetText(QString());
-    window.pane->hide();
-    window.captions[1] = textfiles::texts::kShowKeyTexts;
+    window.Memo1->SetText(QString());
+    window.Memo1->hide();
+    window.Button2->setText(textfiles::texts::kShowKeyTexts);
     app.processEvents();
     paneLoad.push_back(Millis([&] {
-      controller.Button2Click();
-      window.pane->viewport()->repaint();
+      window.Button2Click();
+      window.Memo1->viewport()->repaint();
     }));
-    paneSave.push_back(Millis([&] { controller.Button2Click(); }));
+    paneSave.push_back(Millis([&] { window.Button2Click(); }));
 
     bare.setPlainText(QString());
     bare.show();
