@@ -1,8 +1,9 @@
 #include "textfiles/pane_widgets.h"
 
+#include <utility>
+
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QTextDocument>
 
 #include "textfiles/text_codec.h"
@@ -113,8 +114,10 @@ void KeyFileComboBox::OnActivated(int index) {
 }
 
 void KeyFileComboBox::OnTextEdited(const QString& text) {
-  if (lastKey_ == Qt::Key_Delete) return;  // erasing forward completes nothing
-  if (lastKey_ == Qt::Key_Backspace) {
+  // A key counts for its own edit only; a paste with the mouse is typing.
+  const int key = std::exchange(lastKey_, 0);
+  if (key == Qt::Key_Delete) return;  // erasing forward completes nothing
+  if (key == Qt::Key_Backspace) {
     // Setting no entry clears the edit field; the operator's text stays.
     const int cursor = lineEdit()->cursorPosition();
     setCurrentIndex(-1);
