@@ -19,6 +19,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/winpath.h"
+#include "weblinks/webpages.h"
 
 namespace app {
 
@@ -131,7 +132,9 @@ void TForm2::BuildFromDefinition() {
   DataSource1.SetDataSet(&Query1);
   DataSource2.SetDataSet(&Table1);
 
+  connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
   connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
+  connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
   FillBrowserPlaceholders();
 }
 
@@ -204,6 +207,10 @@ void TForm2::FormActivate() {
   Label7->adjustSize();
 }
 
+void TForm2::Button3Click() { weblinks::OpenPdfPrinterPage(); }
+
 void TForm2::Button4Click() { close(); }
+
+void TForm2::Button5Click() { weblinks::OpenUpdatesPage(); }
 
 }  // namespace app

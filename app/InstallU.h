@@ -76,7 +76,9 @@ class TForm2 : public QWidget {
   // The activation routine: runs once at the first focus after start, and
   // whenever the file list's double-click calls it.
   void FormActivate();
+  void Button3Click();
   void Button4Click();
+  void Button5Click();
 
   // Whether the first-focus activation has been started.
   bool FirstActivationStarted() const { return firstActivationStarted_; }
