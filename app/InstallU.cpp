@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/boxes.h"
+#include "app/messages/message_box.h"
 #include "app/form2_definition.h"
 #include "app/image_view.h"
 #include "platform/environment.h"
@@ -191,7 +191,7 @@ void TForm2::FormActivate() {
   for (const QString& folder : kRequiredFolders) {
     if (platform::DirectoryExists(folder)) continue;
     platform::ForceDirectories(folder);
-    InformationMessage((platform::DirectoryExists(folder) ? kFolderCreated : kFolderNotCreated) +
+    messages::InformationMessage((platform::DirectoryExists(folder) ? kFolderCreated : kFolderNotCreated) +
                        folder);
   }
 

@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 
-#include "app/boxes.h"
+#include "app/messages/failure_display.h"
 
 namespace app {
 
@@ -17,7 +17,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
-    ShowFailure(std::current_exception());
+    messages::ShowFailure(std::current_exception());
     return false;
   }
 }

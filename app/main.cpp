@@ -3,7 +3,6 @@
 // until the window is closed.
 #include "app/InstallU.h"
 #include "app/application.h"
-#include "app/boxes.h"
 #include "packaging/appicon.h"
 
 int main(int argc, char** argv) {
