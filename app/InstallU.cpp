@@ -19,6 +19,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/winpath.h"
+#include "weblinks/webpages.h"
 
 namespace app {
 
@@ -133,7 +134,9 @@ void TForm2::BuildFromDefinition() {
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
   connect(ComboBox1, &textfiles::KeyFileComboBox::EntryChosen, this, &TForm2::ComboBox1Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
   connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
+  connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
   FillBrowserPlaceholders();
 }
 
@@ -206,7 +209,11 @@ void TForm2::FormActivate() {
   Label7->adjustSize();
 }
 
+void TForm2::Button3Click() { weblinks::OpenPdfPrinterPage(); }
+
 void TForm2::Button4Click() { close(); }
+
+void TForm2::Button5Click() { weblinks::OpenUpdatesPage(); }
 
 // ---------------------------------------------------------------- text pane view
 

@@ -80,11 +80,13 @@ class TForm2 : public QWidget, private textfiles::TextPaneView {
   // The activation routine: runs once at the first focus after start, and
   // whenever the file list's double-click calls it.
   void FormActivate();
+  void Button3Click();
   void Button4Click();
   // The text pane's handlers.
   void Button1Click() { textPane_.Button1Click(); }
   void Button2Click() { textPane_.Button2Click(); }
   void ComboBox1Click() { textPane_.ComboBox1Click(); }
+  void Button5Click();
 
   // Whether the first-focus activation has been started.
   bool FirstActivationStarted() const { return firstActivationStarted_; }

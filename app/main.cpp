@@ -3,10 +3,14 @@
 // until the window is closed.
 #include "app/InstallU.h"
 #include "app/application.h"
+#include "packaging/appicon.h"
 
 int main(int argc, char** argv) {
   app::TApplication application(argc, argv);
   application.setQuitOnLastWindowClosed(true);
+  application.setWindowIcon(appicon::ProgramIcon());
+  // Ties the window to its desktop entry (and so to its icon and name).
+  application.setDesktopFileName(QStringLiteral("example.morvalla.Install"));
   app::TForm2 form2;
   form2.show();
   // A newly shown main window is the active one, as on the desktop the

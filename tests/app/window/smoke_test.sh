@@ -36,5 +36,17 @@ for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
 if kill -0 "$pid" 2>/dev/null; then echo "FAIL: Avsluta did not end the program"; kill "$pid"; exit 1; fi
 wait "$pid"
 INNER
-xvfb-run -a -s "-screen 0 1024x800x24" bash "$work/inner.sh" "$program" "$work"
-echo "PASS"
+# Concurrent runs may race for the same free display number; try again then.
+for attempt in 1 2 3; do
+  if xvfb-run -a -s "-screen 0 1024x800x24" bash "$work/inner.sh" "$program" "$work" \
+       >"$work/run.log" 2>&1; then
+    cat "$work/run.log"
+    echo "PASS"
+    exit 0
+  fi
+  cat "$work/run.log"
+  grep -q -i "display" "$work/run.log" || exit 1
+  echo "display not available (attempt $attempt), trying again"
+  sleep 1
+done
+exit 1

@@ -1,0 +1,60 @@
+#include "weblinks/fmxutils.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <string>
+
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/winpath.h"
+
+namespace weblinks {
+
+namespace {
+
+// A scheme is two or more letters (so that "C:\x" stays a file name),
+// digits, "+", "-" or "." after the first, and then ":".
+bool HasScheme(const QString& text) {
+  static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+  return scheme.match(text).hasMatch();
+}
+
+}  // namespace
+
+int ShellOpenFile(const QString& file, const QString& parameters, const QString& directory,
+                  int showCommand) {
+  (void)parameters;
+  (void)showCommand;
+  platform::Environment& env = platform::Environment::Current();
+
+  std::string hostDirectory;
+  if (!directory.isEmpty()) {
+    if (env.ToHost(directory, &hostDirectory) != platform::kOk ||
+        !platform::DirectoryExists(directory)) {
+      return kShellPathNotFound;
+    }
+  }
+
+  QString target = file;
+  if (!HasScheme(file)) {
+    const QString name = directory.isEmpty() || platform::winpath::IsAbsolute(file)
+                             ? file
+                             : platform::winpath::Join(directory, file);
+    std::string hostPath;
+    if (!platform::FileExists(name) && !platform::DirectoryExists(name)) return kShellFileNotFound;
+    if (env.ToHost(name, &hostPath) != platform::kOk) return kShellFileNotFound;
+    target = QString::fromStdString(hostPath);
+  }
+
+  QProcess opener;
+  opener.setProgram(QStringLiteral("xdg-open"));
+  opener.setArguments({target});
+  if (!hostDirectory.empty()) opener.setWorkingDirectory(QString::fromStdString(hostDirectory));
+  opener.setStandardInputFile(QProcess::nullDevice());
+  opener.setStandardOutputFile(QProcess::nullDevice());
+  opener.setStandardErrorFile(QProcess::nullDevice());
+  return opener.startDetached() ? kShellOk : kShellNoAssociation;
+}
+
+}  // namespace weblinks
