@@ -1,0 +1,58 @@
+#include "app/browser/row_painting.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+namespace browser {
+
+void PaintRow(QPainter* painter, const QStyleOptionViewItem& option, const RowLook& look) {
+  const QRect rect = option.rect;
+  const bool selected = (option.state & QStyle::State_Selected) != 0;
+  const QPalette& palette = option.palette;
+  const QColor background = selected ? palette.color(QPalette::Highlight)
+                                     : palette.color(QPalette::Base);
+  painter->save();
+  painter->fillRect(rect, background);
+  int textLeft = rect.left() + look.textLeftWithoutGlyph;
+  if (look.glyph) {
+    const QPixmap& pixmap = GlyphPixmap(*look.glyph);
+    const int left = rect.left() + look.glyphLeft;
+    const int top = rect.top() + (rect.height() - pixmap.height()) / 2;
+    painter->drawPixmap(left, top, pixmap);
+    textLeft = left + pixmap.width() + look.textGap;
+  }
+  painter->setFont(option.font);
+  painter->setPen(selected ? palette.color(QPalette::HighlightedText)
+                           : palette.color(QPalette::Text));
+  const QRect textRect(textLeft, rect.top(), qMax(0, rect.right() - textLeft + 1), rect.height());
+  const int flags = Qt::TextSingleLine | Qt::AlignLeft |
+                    (look.centreText ? Qt::AlignVCenter : Qt::AlignTop);
+  painter->drawText(textRect, flags, look.text);
+  if ((option.state & QStyle::State_HasFocus) != 0) {
+    QStyleOptionFocusRect focus;
+    focus.rect = rect;
+    focus.state = option.state | QStyle::State_KeyboardFocusChange;
+    focus.backgroundColor = background;
+    focus.palette = palette;
+    const QStyle* style = option.widget != nullptr ? option.widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
+  }
+  painter->restore();
+}
+
+RowDelegate::RowDelegate(QObject* parent, std::function<RowLook(int)> look,
+                         std::function<int()> rowHeight)
+    : QStyledItemDelegate(parent), look_(std::move(look)), rowHeight_(std::move(rowHeight)) {}
+
+void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const {
+  PaintRow(painter, option, look_(index.row()));
+}
+
+QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return QSize(option.rect.width() > 0 ? option.rect.width() : 100, rowHeight_());
+}
+
+}  // namespace browser
