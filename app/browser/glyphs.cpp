@@ -1,6 +1,5 @@
 #include "app/browser/glyphs.h"
 
-#include <QBitmap>
 #include <QImage>
 
 #include <array>
@@ -28,8 +27,14 @@ const QPixmap& GlyphPixmap(Glyph glyph) {
     const QImage image(QStringLiteral(":/browser/glyphs/%1.xpm").arg(GlyphName(glyph)));
     if (image.isNull()) return pixmap;
     const QRgb transparent = image.pixel(0, image.height() - 1);
-    pixmap = QPixmap::fromImage(image);
-    pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(transparent, Qt::MaskOutColor)));
+    QImage glyphImage = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < glyphImage.height(); ++y) {
+      QRgb* line = reinterpret_cast<QRgb*>(glyphImage.scanLine(y));
+      for (int x = 0; x < glyphImage.width(); ++x) {
+        if (line[x] == transparent) line[x] = qRgba(0, 0, 0, 0);
+      }
+    }
+    pixmap = QPixmap::fromImage(glyphImage);
   }
   return pixmap;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QWidget>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
