@@ -26,19 +26,35 @@ QCollator MakeCollator(Qt::CaseSensitivity sensitivity) {
   return collator;
 }
 
+// Making a collator costs more than many comparisons: one is kept per
+// thread and case rule, and made anew when the default locale changes.
+const QCollator& CachedCollator(Qt::CaseSensitivity sensitivity) {
+  thread_local QLocale locales[2];
+  thread_local QCollator collators[2];
+  thread_local bool made[2] = {false, false};
+  const int slot = sensitivity == Qt::CaseSensitive ? 1 : 0;
+  const QLocale current = CollationLocale();
+  if (!made[slot] || locales[slot] != current) {
+    collators[slot] = MakeCollator(sensitivity);
+    locales[slot] = current;
+    made[slot] = true;
+  }
+  return collators[slot];
+}
+
 }  // namespace
 
 int CompareNamesIgnoringCase(const QString& a, const QString& b) {
-  return MakeCollator(Qt::CaseInsensitive).compare(a, b);
+  return CachedCollator(Qt::CaseInsensitive).compare(a, b);
 }
 
 int CompareNames(const QString& a, const QString& b) {
-  return MakeCollator(Qt::CaseSensitive).compare(a, b);
+  return CachedCollator(Qt::CaseSensitive).compare(a, b);
 }
 
 void SortNamesIgnoringCase(QStringList* names, bool dropDuplicates) {
   if (names->size() < 2) return;
-  const QCollator collator = MakeCollator(Qt::CaseInsensitive);
+  const QCollator& collator = CachedCollator(Qt::CaseInsensitive);
   std::vector<QCollatorSortKey> keys;
   keys.reserve(static_cast<std::size_t>(names->size()));
   for (const QString& name : *names) keys.push_back(collator.sortKey(name));

@@ -74,7 +74,8 @@ bool WildcardPattern::Matches(QStringView name) const {
   return pi == pn;
 }
 
-ErrorCode FindEntries(const QString& dir, const QString& pattern, std::vector<FoundEntry>* found) {
+ErrorCode FindEntries(const QString& dir, const QString& pattern, std::vector<FoundEntry>* found,
+                      unsigned wanted) {
   found->clear();
   std::string host;
   if (dir.isEmpty()) return kErrorPathNotFound;
@@ -94,8 +95,10 @@ ErrorCode FindEntries(const QString& dir, const QString& pattern, std::vector<Fo
     // Attributes are read only for the names that match: a pattern usually
     // selects a small part of a large folder.
     unsigned attributes = 0;
-    struct stat st;
-    if (fstatat(folderFd, raw, &st, 0) == 0) {
+    const bool typeKnown = entry->d_type == DT_REG || entry->d_type == DT_DIR;
+    if ((wanted & kAttrReadOnly) == 0 && typeKnown) {
+      if (entry->d_type == DT_DIR) attributes |= kAttrDirectory;
+    } else if (struct stat st; fstatat(folderFd, raw, &st, 0) == 0) {
       if (S_ISDIR(st.st_mode)) attributes |= kAttrDirectory;
       if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= kAttrReadOnly;
     }

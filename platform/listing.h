@@ -47,10 +47,18 @@ class WildcardPattern {
   bool all_ = false;
 };
 
+inline constexpr unsigned kAllAttributes =
+    kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory | kAttrArchive;
+
 // The entries of folder `dir` (a Windows name, made absolute against the
 // current directory) that match `pattern`, without "." and "..", in the
 // host's order. A pattern that matches nothing is no failure. Passes the
 // fault injector as one read.
-ErrorCode FindEntries(const QString& dir, const QString& pattern, std::vector<FoundEntry>* found);
+//
+// Only the attributes in `wanted` are sure to be reported: leaving out
+// kAttrReadOnly spares a status call per entry, which counts in folders of
+// many thousands of files.
+ErrorCode FindEntries(const QString& dir, const QString& pattern, std::vector<FoundEntry>* found,
+                      unsigned wanted = kAllAttributes);
 
 }  // namespace platform

@@ -48,6 +48,10 @@ void TDirectoryListBox::SetFileList(TFileListBox* list) {
   }
 }
 
+TFileListBox* TDirectoryListBox::FileList() const { return fileList_; }
+
+TDriveComboBox* TDirectoryListBox::DriveCombo() const { return driveCombo_; }
+
 int TDirectoryListBox::ItemHeight() const {
   return qMax(fontMetrics().height(),
               browser::GlyphPixmap(browser::Glyph::kOpenFolder).height() + 1);
@@ -82,7 +86,9 @@ void TDirectoryListBox::BuildRows() {
       platform::GetVolumeInformation(browser::RootOf(rows), &volume) == platform::kOk;
   std::vector<platform::FoundEntry> entries;
   if (platform::ErrorCode error =
-          platform::FindEntries(directory_, QStringLiteral("*.*"), &entries);
+          platform::FindEntries(directory_, QStringLiteral("*.*"), &entries,
+                                platform::kAttrDirectory | platform::kAttrHidden |
+                                    platform::kAttrSystem);
       error != platform::kOk) {
     throw platform::EInOutError(static_cast<int>(error));
   }

@@ -32,8 +32,8 @@ class TDirectoryListBox : public QListView {
   std::function<void(QObject* sender)> OnDblClick;
 
   void SetFileList(TFileListBox* list);
-  TFileListBox* FileList() const { return fileList_; }
-  TDriveComboBox* DriveCombo() const { return driveCombo_; }
+  TFileListBox* FileList() const;
+  TDriveComboBox* DriveCombo() const;
 
   // The current directory: absolute, as the system reports it, without a
   // trailing separator except at a root (C:\).

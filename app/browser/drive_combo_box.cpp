@@ -33,6 +33,8 @@ void TDriveComboBox::SetDirList(TDirectoryListBox* list) {
   }
 }
 
+TDirectoryListBox* TDriveComboBox::DirList() const { return dirList_; }
+
 int TDriveComboBox::ItemHeight() const {
   return qMax(fontMetrics().height(), browser::GlyphPixmap(browser::Glyph::kFloppy).height());
 }

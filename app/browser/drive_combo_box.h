@@ -28,7 +28,7 @@ class TDriveComboBox : public QComboBox {
 
   // The list this control steers; the list holds the link back.
   void SetDirList(TDirectoryListBox* list);
-  TDirectoryListBox* DirList() const { return dirList_; }
+  TDirectoryListBox* DirList() const;
 
   // Letter case of the entries; lower case unless set before creation.
   void SetTextCase(browser::TextCase textCase) { textCase_ = textCase; }

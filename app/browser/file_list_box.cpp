@@ -44,6 +44,8 @@ TFileListBox::~TFileListBox() {
   if (dirList_ != nullptr) dirList_->fileList_ = nullptr;
 }
 
+TDirectoryListBox* TFileListBox::DirList() const { return dirList_; }
+
 int TFileListBox::ItemHeight() const { return fontMetrics().height(); }
 
 void TFileListBox::CreateHandle() {
@@ -75,16 +77,16 @@ void TFileListBox::ReadFileNames() {
     for (const QString& pattern : mask_.split(u';')) {
       if (pattern.isEmpty()) continue;
       std::vector<platform::FoundEntry> found;
-      if (platform::ErrorCode error = platform::FindEntries(directory_, pattern, &found);
+      constexpr unsigned kWanted =
+          platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
+      if (platform::ErrorCode error = platform::FindEntries(directory_, pattern, &found, kWanted);
           error != platform::kOk) {
         throw platform::EInOutError(static_cast<int>(error));
       }
       QStringList names;
       names.reserve(static_cast<qsizetype>(found.size()));
-      constexpr unsigned kLeftOut =
-          platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
       for (platform::FoundEntry& entry : found) {
-        if ((entry.attributes & kLeftOut) == 0) names.append(std::move(entry.name));
+        if ((entry.attributes & kWanted) == 0) names.append(std::move(entry.name));
       }
       rows.Insert(std::move(names), [](qsizetype index) {
         if (index == kBusyIndex) browser::ScreenCursor::SetShape(Qt::WaitCursor);

@@ -29,7 +29,7 @@ class TFileListBox : public QListView {
   // Runs on a double-click; the file itself plays no part.
   std::function<void(QObject* sender)> OnDblClick;
 
-  TDirectoryListBox* DirList() const { return dirList_; }
+  TDirectoryListBox* DirList() const;
 
   const QString& Directory() const { return directory_; }
   // Takes `directory` when it differs, case ignored: the previous directory
