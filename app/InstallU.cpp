@@ -1,0 +1,209 @@
+#include "app/InstallU.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/messages/message_box.h"
+#include "app/form2_definition.h"
+#include "app/image_view.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/winpath.h"
+
+namespace app {
+
+namespace {
+
+// Folders the point-of-sale suite needs, created when missing, in this order.
+const QString kRequiredFolders[] = {QStringLiteral("C:\\Netdir"),
+                                    QStringLiteral("C:\\Ve280\\Repback")};
+const QString kFolderCreated = QStringLiteral("Mapp skapad: ");
+const QString kFolderNotCreated = QStringLiteral("Misslyckad skapande av  ");
+const QString kKeyTextFiles[] = {QStringLiteral("Tangenter.txt"),
+                                 QStringLiteral("Tangenter260.txt"),
+                                 QStringLiteral("Tangenter280.txt")};
+const QString kInformationText = QStringLiteral(
+    "Om man använder SD-kort i kassorna, måste databasen Kassanamn.DB\r\n"
+    "laddas med de namn som är förprogrammerade i kassorna.\r\n"
+    "Detta gör man i huvudprogrammet under Datavård");
+
+QWidget* CreateControl(const ControlDefinition& def, QWidget* parent) {
+  const QString text = QString::fromUtf8(def.text);
+  switch (def.kind) {
+    case ControlKind::kImage: return new TImage(parent);
+    case ControlKind::kLabel: return new QLabel(text, parent);
+    case ControlKind::kEdit: return new QLineEdit(text, parent);
+    case ControlKind::kMemo: return new QPlainTextEdit(text, parent);
+    case ControlKind::kButton: return new QPushButton(text, parent);
+    case ControlKind::kComboBox: {
+      auto* box = new QComboBox(parent);
+      box->setEditable(true);
+      box->setEditText(text);
+      return box;
+    }
+    case ControlKind::kDriveComboBox: return new QComboBox(parent);
+    case ControlKind::kDirectoryListBox:
+    case ControlKind::kFileListBox: return new QListWidget(parent);
+    case ControlKind::kDBGrid: return new QTableView(parent);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TForm2::TForm2(QWidget* parent) : QWidget(parent) {
+  BuildFromDefinition();
+  FormCreate();
+  connect(qApp, &QApplication::focusChanged, this, &TForm2::OnFocusChanged);
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::BuildFromDefinition() {
+  const FormDefinition& form = Form2Definition();
+  setWindowTitle(QString::fromUtf8(form.caption));
+  QFont font(QString::fromUtf8(form.fontFamily));
+  font.setPixelSize(form.fontPixelHeight);
+  setFont(font);
+  resize(form.clientWidth, form.clientHeight);
+
+  std::vector<std::pair<int, QWidget*>> tabbed;
+  for (const ControlDefinition& def : Form2Controls()) {
+    QWidget* control = CreateControl(def, this);
+    control->setObjectName(QString::fromUtf8(def.name));
+    control->setGeometry(def.left, def.top, def.width, def.height);
+    control->setVisible(def.visible);
+    if (def.kind == ControlKind::kLabel) {
+      // Labels size themselves to their text, growing right and down from
+      // their place.
+      static_cast<QLabel*>(control)->adjustSize();
+    }
+    control->raise();  // declaration order is stacking order
+    if (def.tabOrder >= 0) {
+      tabbed.emplace_back(def.tabOrder, control);
+    } else {
+      control->setFocusPolicy(Qt::NoFocus);
+    }
+  }
+  std::sort(tabbed.begin(), tabbed.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 1; i < tabbed.size(); ++i) {
+    setTabOrder(tabbed[i - 1].second, tabbed[i].second);
+  }
+
+  auto find = [this](const char* name) { return findChild<QWidget*>(QString::fromUtf8(name)); };
+  Image1 = static_cast<TImage*>(find("Image1"));
+  QLabel** labels[] = {&Label1, &Label2, &Label3, &Label4, &Label5,
+                       &Label6, &Label7, &Label8, &Label9, &Label10};
+  for (int i = 0; i < 10; ++i) {
+    *labels[i] = static_cast<QLabel*>(find(QStringLiteral("Label%1").arg(i + 1).toUtf8().constData()));
+  }
+  Edit1 = static_cast<QLineEdit*>(find("Edit1"));
+  Memo1 = static_cast<QPlainTextEdit*>(find("Memo1"));
+  Memo2 = static_cast<QPlainTextEdit*>(find("Memo2"));
+  QPushButton** buttons[] = {&Button1, &Button2, &Button3, &Button4,
+                             &Button5, &Button6, &Button7, &Button8};
+  for (int i = 0; i < 8; ++i) {
+    *buttons[i] =
+        static_cast<QPushButton*>(find(QStringLiteral("Button%1").arg(i + 1).toUtf8().constData()));
+  }
+  ComboBox1 = static_cast<QComboBox*>(find("ComboBox1"));
+  DriveComboBox1 = static_cast<QComboBox*>(find("DriveComboBox1"));
+  DirectoryListBox1 = static_cast<QListWidget*>(find("DirectoryListBox1"));
+  FileListBox1 = static_cast<QListWidget*>(find("FileListBox1"));
+  DBGrid1 = static_cast<QTableView*>(find("DBGrid1"));
+
+  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Label7->setWordWrap(false);
+
+  DataSource1.SetDataSet(&Query1);
+  DataSource2.SetDataSet(&Table1);
+
+  connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
+  FillBrowserPlaceholders();
+}
+
+void TForm2::FillBrowserPlaceholders() {
+  const QString current = platform::GetCurrentDir();
+  for (char letter : platform::Environment::Current().Layout().Letters()) {
+    DriveComboBox1->addItem(QStringLiteral("%1: ").arg(QChar(letter)));
+  }
+  const QChar drive = platform::winpath::DriveLetterOf(current);
+  DriveComboBox1->setCurrentText(QStringLiteral("%1: ").arg(drive));
+
+  DirectoryListBox1->addItem(platform::winpath::RootOf(current));
+  for (const QString& part : platform::winpath::ComponentsBelowRoot(current)) {
+    DirectoryListBox1->addItem(part);
+  }
+  std::vector<platform::DirEntry> entries;
+  if (platform::ListDirectory(current, &entries) == platform::kOk) {
+    QStringList files;
+    for (const platform::DirEntry& entry : entries) {
+      if (!entry.isDirectory && entry.name.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive)) {
+        files.append(entry.name);
+      }
+    }
+    files.sort(Qt::CaseInsensitive);
+    FileListBox1->addItems(files);
+  }
+}
+
+void TForm2::FormCreate() { DirInitialized = false; }
+
+void TForm2::OnFocusChanged(QWidget*, QWidget* now) {
+  if (firstActivationStarted_ || now == nullptr || !isAncestorOf(now)) return;
+  firstActivationStarted_ = true;
+  // Run after the focus change has settled, from the event loop, so that a
+  // failure reaches the failure display like any handler's.
+  QMetaObject::invokeMethod(this, &TForm2::FormActivate, Qt::QueuedConnection);
+}
+
+void TForm2::FormActivate() {
+  if (!DirInitialized) {
+    Edit1->setText(kDefaultDataDirectory);
+    DirInitialized = true;
+  }
+  DBDir = Edit1->text();
+  // A data directory that does not exist leaves the current directory as it
+  // was; later relative names then refer to that one.
+  platform::SetCurrentDir(DBDir);
+  Query1.SetDatabaseName(DBDir);
+
+  // The existence test alone picks the file: a "Logo.jpg" that cannot be
+  // decoded fails without falling back.
+  Image1->LoadFromFile(platform::FileExists(kLogoFile) ? kLogoFile : kFallbackLogoFile);
+
+  for (const QString& folder : kRequiredFolders) {
+    if (platform::DirectoryExists(folder)) continue;
+    platform::ForceDirectories(folder);
+    messages::InformationMessage((platform::DirectoryExists(folder) ? kFolderCreated : kFolderNotCreated) +
+                       folder);
+  }
+
+  {
+    const QSignalBlocker noClick(ComboBox1);  // selecting from code is no click
+    ComboBox1->clear();
+    for (const QString& name : kKeyTextFiles) ComboBox1->addItem(name);
+    ComboBox1->setCurrentIndex(0);
+  }
+  ComboBox1->setVisible(true);
+
+  Label7->setText(kInformationText);
+  Label7->adjustSize();
+}
+
+void TForm2::Button4Click() { close(); }
+
+}  // namespace app

@@ -1,0 +1,97 @@
+// The window module: `TForm2`, the program's one window, with every control
+// and data-access member under its own name, its creation and activation.
+//
+// The controls are laid out from the window definition (Form2Definition) at
+// construction. Handlers run on the one thread; a failure ends the handler
+// and reaches the failure display through the application's event guard.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+#include "tables/dataset.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+
+namespace app {
+
+class TImage;
+
+class TForm2 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForm2(QWidget* parent = nullptr);
+  ~TForm2() override;
+
+  // Controls, in their declaration order.
+  TImage* Image1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label5 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label7 = nullptr;
+  QLabel* Label8 = nullptr;
+  QLabel* Label9 = nullptr;
+  QLabel* Label10 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QPushButton* Button3 = nullptr;
+  QPushButton* Button4 = nullptr;
+  QPushButton* Button5 = nullptr;
+  QComboBox* DriveComboBox1 = nullptr;
+  QListWidget* DirectoryListBox1 = nullptr;
+  QListWidget* FileListBox1 = nullptr;
+  QPushButton* Button6 = nullptr;
+  QPlainTextEdit* Memo2 = nullptr;
+  QPushButton* Button7 = nullptr;
+  QTableView* DBGrid1 = nullptr;
+  QPushButton* Button8 = nullptr;
+
+  // Non-visual members.
+  tables::TQuery Query1{QStringLiteral("Query1")};
+  tables::TDataSource DataSource1{QStringLiteral("DataSource1")};
+  tables::TDataSource DataSource2{QStringLiteral("DataSource2")};
+  tables::TTable Table1{QStringLiteral("Table1")};
+
+  // The data directory, as the activation routine or the browser last set it.
+  QString DBDir;
+  // Cleared at creation; set by the first activation, so the default data
+  // directory applies once per run.
+  bool DirInitialized = false;
+
+  void FormCreate();
+  // The activation routine: runs once at the first focus after start, and
+  // whenever the file list's double-click calls it.
+  void FormActivate();
+  void Button4Click();
+
+  // Whether the first-focus activation has been started.
+  bool FirstActivationStarted() const { return firstActivationStarted_; }
+
+ private:
+  void BuildFromDefinition();
+  void OnFocusChanged(QWidget* old, QWidget* now);
+  void FillBrowserPlaceholders();
+
+  bool firstActivationStarted_ = false;
+};
+
+// The fixed values of the activation routine.
+inline const QString kDefaultDataDirectory = QStringLiteral("C:\\Morvalla");
+inline const QString kLogoFile = QStringLiteral("Logo.jpg");
+inline const QString kFallbackLogoFile = QStringLiteral("Logo0.jpg");
+
+}  // namespace app

@@ -1,0 +1,37 @@
+#include "app/application.h"
+
+#include <QFont>
+#include <QFontDatabase>
+
+#include "app/messages/failure_display.h"
+
+namespace app {
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  QFont font(EnsureTahoma());
+  font.setPixelSize(11);
+  setFont(font);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    messages::ShowFailure(std::current_exception());
+    return false;
+  }
+}
+
+QString EnsureTahoma() {
+  const QString tahoma = QStringLiteral("Tahoma");
+  if (QFontDatabase::families().contains(tahoma, Qt::CaseInsensitive)) return tahoma;
+  for (const char* path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/fonts/truetype/wine/tahoma.ttf"}) {
+    const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(path));
+    if (id < 0) continue;
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (!families.isEmpty()) return families.front();
+  }
+  return tahoma;  // the font system's nearest match
+}
+
+}  // namespace app

@@ -1,0 +1,27 @@
+// `TImage`: shows a picture at its natural size from the top-left corner,
+// clipped to the control; where the picture is smaller the window's
+// background shows through.
+#pragma once
+
+#include <QWidget>
+
+#include "app/picture.h"
+
+namespace app {
+
+class TImage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TImage(QWidget* parent = nullptr) : QWidget(parent) {}
+  TPicture& Picture() { return picture_; }
+  // Loads into the picture and repaints; on failure the old picture stays.
+  void LoadFromFile(const QString& name);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  TPicture picture_;
+};
+
+}  // namespace app
