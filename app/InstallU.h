@@ -11,12 +11,15 @@
 
 #include <memory>
 
+#include "app/browser/directory_list_box.h"
+#include "app/browser/drive_combo_box.h"
+#include "app/browser/file_list_box.h"
 #include "tables/dataset.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QObject;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
@@ -51,9 +54,9 @@ class TForm2 : public QWidget {
   QPushButton* Button3 = nullptr;
   QPushButton* Button4 = nullptr;
   QPushButton* Button5 = nullptr;
-  QComboBox* DriveComboBox1 = nullptr;
-  QListWidget* DirectoryListBox1 = nullptr;
-  QListWidget* FileListBox1 = nullptr;
+  TDriveComboBox* DriveComboBox1 = nullptr;
+  TDirectoryListBox* DirectoryListBox1 = nullptr;
+  TFileListBox* FileListBox1 = nullptr;
   QPushButton* Button6 = nullptr;
   QPlainTextEdit* Memo2 = nullptr;
   QPushButton* Button7 = nullptr;
@@ -77,6 +80,13 @@ class TForm2 : public QWidget {
   // whenever the file list's double-click calls it.
   void FormActivate();
   void Button4Click();
+  // The directory list's double-click, before the list opens the row: the
+  // list's directory becomes the data directory, and both data sets' database
+  // name (an open one refuses a new name).
+  void DirectoryListBox1DblClick(QObject* sender);
+  // The file list's double-click: the list's directory into Edit1, then the
+  // activation routine.
+  void FileListBox1DblClick(QObject* sender);
 
   // Whether the first-focus activation has been started.
   bool FirstActivationStarted() const { return firstActivationStarted_; }
@@ -84,7 +94,6 @@ class TForm2 : public QWidget {
  private:
   void BuildFromDefinition();
   void OnFocusChanged(QWidget* old, QWidget* now);
-  void FillBrowserPlaceholders();
 
   bool firstActivationStarted_ = false;
 };

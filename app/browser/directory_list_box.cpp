@@ -27,6 +27,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent)
   directory_ = platform::GetCurrentDir();
   setModel(model_);
   setUniformItemSizes(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setItemDelegate(new browser::RowDelegate(

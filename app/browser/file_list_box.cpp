@@ -27,6 +27,7 @@ TFileListBox::TFileListBox(QWidget* parent)
   directory_ = platform::GetCurrentDir();
   setModel(model_);
   setUniformItemSizes(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setItemDelegate(new browser::RowDelegate(

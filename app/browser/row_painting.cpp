@@ -51,8 +51,9 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   PaintRow(painter, option, look_(index.row()));
 }
 
-QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-  return QSize(option.rect.width() > 0 ? option.rect.width() : 100, rowHeight_());
+// Rows are as wide as their list: the lists do not scroll sideways.
+QSize RowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+  return QSize(1, rowHeight_());
 }
 
 }  // namespace browser
