@@ -1,3 +1,5 @@
+#include <QtTest/QTest>
+
 #include <algorithm>
 #include <fstream>
 #include <vector>
@@ -155,6 +157,17 @@ TEST_F(DriveList, DriveWithoutMediumFailsWith21AndIsRetriedOnlyAfterAnother) {
   mounts += MountLine("11:1", folder_k, "udf", "/dev/sr1");
   drives->ChooseEntry(EntryOf('k'));
   EXPECT_EQ(dirs->Directory(), QStringLiteral("K:\\"));
+}
+
+TEST_F(DriveList, KeyboardChoiceSendsTheFailureOutOfEventDispatch) {
+  MakeControls();
+  drives->setFocus();
+  drives->ChooseEntry(EntryOf('h'));
+  // The entry after "h:" is the drive without a medium; the failure leaves
+  // the event dispatch, where the application's guard shows it.
+  EXPECT_THROW(QTest::keyClick(drives, Qt::Key_Down), platform::EInOutError);
+  EXPECT_EQ(drives->Drive(), QChar(u'k'));
+  EXPECT_EQ(dirs->Directory(), QStringLiteral("H:\\"));
 }
 
 TEST_F(DriveList, StartedOnANetworkPathNoEntryIsHighlighted) {
