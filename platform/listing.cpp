@@ -74,8 +74,10 @@ bool WildcardPattern::Matches(QStringView name) const {
   return pi == pn;
 }
 
-ErrorCode FindEntries(const QString& dir, const QString& pattern, std::vector<FoundEntry>* found,
-                      unsigned wanted) {
+namespace {
+
+ErrorCode Find(const QString& dir, const QString& pattern, std::vector<FoundEntry>* found,
+               unsigned wanted, bool foldersOnly) {
   found->clear();
   std::string host;
   if (dir.isEmpty()) return kErrorPathNotFound;
@@ -90,6 +92,10 @@ ErrorCode FindEntries(const QString& dir, const QString& pattern, std::vector<Fo
   while (dirent* entry = readdir(folder)) {
     const char* raw = entry->d_name;
     if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
+    if (foldersOnly && entry->d_type != DT_DIR && entry->d_type != DT_LNK &&
+        entry->d_type != DT_UNKNOWN) {
+      continue;
+    }
     QString name = QString::fromUtf8(raw);
     if (!matcher.Matches(name)) continue;
     // Attributes are read only for the names that match: a pattern usually
@@ -102,11 +108,13 @@ ErrorCode FindEntries(const QString& dir, const QString& pattern, std::vector<Fo
       if (S_ISDIR(st.st_mode)) attributes |= kAttrDirectory;
       if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= kAttrReadOnly;
     }
+    if (foldersOnly && (attributes & kAttrDirectory) == 0) continue;
     path.resize(base);
     path += raw;
     const long dos = DosAttributeBits(path);
     if (dos >= 0) {
-      attributes |= static_cast<unsigned>(dos) & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive);
+      constexpr unsigned kFromDos = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+      attributes |= static_cast<unsigned>(dos) & kFromDos;
     } else if ((attributes & kAttrDirectory) == 0) {
       attributes |= kAttrArchive;
     }
@@ -115,6 +123,18 @@ ErrorCode FindEntries(const QString& dir, const QString& pattern, std::vector<Fo
   }
   closedir(folder);
   return kOk;
+}
+
+}  // namespace
+
+ErrorCode FindEntries(const QString& dir, const QString& pattern, std::vector<FoundEntry>* found,
+                      unsigned wanted) {
+  return Find(dir, pattern, found, wanted, false);
+}
+
+ErrorCode FindFolders(const QString& dir, const QString& pattern, std::vector<FoundEntry>* found,
+                      unsigned wanted) {
+  return Find(dir, pattern, found, wanted, true);
 }
 
 }  // namespace platform

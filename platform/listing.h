@@ -61,4 +61,9 @@ inline constexpr unsigned kAllAttributes =
 ErrorCode FindEntries(const QString& dir, const QString& pattern, std::vector<FoundEntry>* found,
                       unsigned wanted = kAllAttributes);
 
+// The same, for the folders among the entries only; files are passed over
+// without asking for their attributes.
+ErrorCode FindFolders(const QString& dir, const QString& pattern, std::vector<FoundEntry>* found,
+                      unsigned wanted = kAllAttributes);
+
 }  // namespace platform

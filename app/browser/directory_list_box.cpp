@@ -87,7 +87,7 @@ void TDirectoryListBox::BuildRows() {
       platform::GetVolumeInformation(browser::RootOf(rows), &volume) == platform::kOk;
   std::vector<platform::FoundEntry> entries;
   if (platform::ErrorCode error =
-          platform::FindEntries(directory_, QStringLiteral("*.*"), &entries,
+          platform::FindFolders(directory_, QStringLiteral("*.*"), &entries,
                                 platform::kAttrDirectory | platform::kAttrHidden |
                                     platform::kAttrSystem);
       error != platform::kOk) {

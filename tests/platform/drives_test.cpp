@@ -229,6 +229,17 @@ TEST(Listing, AttributesFromNamesPermissionsAndDosAttribute) {
       {QStringLiteral("folder.ini"), kAttrDirectory},
   };
   EXPECT_EQ(attributes, expected);
+
+  // Folders alone, links followed.
+  fs::create_directory_symlink(layout.Host("dir/folder.ini"), layout.Host("dir/link-to-folder"));
+  fs::create_symlink(layout.Host("dir/plain.ini"), layout.Host("dir/link-to-file"));
+  ASSERT_EQ(FindFolders(QStringLiteral("C:\\dir"), QStringLiteral("*"), &found), kOk);
+  std::set<QString> folders;
+  for (const FoundEntry& entry : found) {
+    EXPECT_EQ(entry.attributes & kAttrDirectory, kAttrDirectory) << entry.name.toStdString();
+    folders.insert(entry.name);
+  }
+  EXPECT_EQ(folders, (std::set<QString>{"folder.ini", "link-to-folder"}));
 }
 
 TEST(Listing, PatternsRelativeNamesAndFailures) {
