@@ -1,9 +1,8 @@
 #include "app/browser/row_painting.h"
 
-#include <QApplication>
 #include <QPainter>
+#include <QPen>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 
 namespace browser {
 
@@ -31,13 +30,13 @@ void PaintRow(QPainter* painter, const QStyleOptionViewItem& option, const RowLo
                     (look.centreText ? Qt::AlignVCenter : Qt::AlignTop);
   painter->drawText(textRect, flags, look.text);
   if ((option.state & QStyle::State_HasFocus) != 0) {
-    QStyleOptionFocusRect focus;
-    focus.rect = rect;
-    focus.state = option.state | QStyle::State_KeyboardFocusChange;
-    focus.backgroundColor = background;
-    focus.palette = palette;
-    const QStyle* style = option.widget != nullptr ? option.widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
+    // The system's focus rectangle: dotted, one pixel, in the text's colour
+    // so that it shows on the highlight too.
+    QPen dotted(painter->pen().color(), 1, Qt::CustomDashLine);
+    dotted.setDashPattern({1, 1});
+    painter->setPen(dotted);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
   }
   painter->restore();
 }
