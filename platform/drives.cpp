@@ -259,11 +259,11 @@ ErrorCode GetVolumeInformation(const QString& root, VolumeInfo* info) {
   *info = VolumeInfo();
   const Environment& env = Environment::Current();
   const QChar letter = winpath::DriveLetterOf(root);
+  bool removable = false;
   if (!letter.isNull()) {
-    if (ErrorCode medium = CheckMedium(env.Layout(), static_cast<char>(letter.unicode()));
-        medium != kOk) {
-      return medium;
-    }
+    const DriveFacts facts = FactsOf(env.Layout(), static_cast<char>(letter.unicode()));
+    if (!HasMedium(facts)) return kErrorNotReady;
+    removable = facts.type == kDriveRemovable;
   }
   std::string host;
   if (ErrorCode error = env.ToHost(winpath::RootOf(root), &host); error != kOk) return error;
@@ -271,12 +271,15 @@ ErrorCode GetVolumeInformation(const QString& root, VolumeInfo* info) {
   const std::vector<MountEntry> mounts = ParseMountInfo(CurrentDriveSources().mountTable());
   const MountEntry* mount = FindMount(mounts, Canonical(host));
 
-  const QByteArray own = ReadHostFile(host + "/.windows-label");
-  if (!own.isEmpty()) {
-    const qsizetype end = own.indexOf('\n');
-    info->label = QString::fromUtf8(end < 0 ? own : own.left(end)).remove(u'\r');
-  } else if (mount != nullptr) {
-    info->label = CurrentDriveSources().fileSystemLabel(*mount);
+  // A removable medium is never asked for its label.
+  if (!removable) {
+    const QByteArray own = ReadHostFile(host + "/.windows-label");
+    if (!own.isEmpty()) {
+      const qsizetype end = own.indexOf('\n');
+      info->label = QString::fromUtf8(end < 0 ? own : own.left(end)).remove(u'\r');
+    } else if (mount != nullptr) {
+      info->label = CurrentDriveSources().fileSystemLabel(*mount);
+    }
   }
   // Names are found ignoring case throughout this layer, so no volume is
   // case-sensitive; only the old short-name file system folds the case of

@@ -91,8 +91,8 @@ struct VolumeInfo {
   bool caseSensitive = false;  // names that differ in case are different names
 };
 // The volume of `root` ("c:\" or "\\server\share\"). kErrorNotReady for a
-// drive without a medium; the label is never read from a removable drive's
-// medium by the browser, which does not ask for it.
+// drive without a medium. A removable drive's label is never read: it shows
+// as empty.
 ErrorCode GetVolumeInformation(const QString& root, VolumeInfo* info);
 
 // The remote name of network drive `letter` ("\\server\share"), or

@@ -123,6 +123,10 @@ TEST_F(DriveKinds, LabelsFromLabelFileThenFileSystem) {
   ASSERT_EQ(GetVolumeInformation(QStringLiteral("c:\\"), &info), kOk);
   EXPECT_EQ(info.label, QString());
   EXPECT_EQ(GetVolumeInformation(QStringLiteral("q:\\"), &info), kErrorPathNotFound);
+  // The removable disk in H: has a label file, and is never asked for it.
+  std::ofstream(folder_['h'] + "/.windows-label") << "Sticka\n";
+  ASSERT_EQ(GetVolumeInformation(QStringLiteral("h:\\"), &info), kOk);
+  EXPECT_EQ(info.label, QString());
 }
 
 TEST_F(DriveKinds, ShortNameVolumesNeitherKeepCaseNorAreCaseSensitive) {
