@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "app/browser/drive_combo_box.h"
+#include "app/browser/enter_directory.h"
 #include "app/browser/file_list_box.h"
 #include "app/browser/row_painting.h"
 #include "platform/collate.h"
@@ -11,16 +12,6 @@
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/listing.h"
-
-namespace {
-
-void Enter(const QString& path) {
-  if (platform::ErrorCode error = platform::SetCurrentDir(path); error != platform::kOk) {
-    throw platform::EInOutError(static_cast<int>(error));
-  }
-}
-
-}  // namespace
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent)
     : QListView(parent), model_(new browser::RowModel(this)) {
@@ -120,7 +111,7 @@ void TDirectoryListBox::Change() {
 
 void TDirectoryListBox::DriveChange(QChar letter) {
   if (!directory_.isEmpty() && letter.toLower() == directory_[0].toLower()) return;
-  Enter(QString(letter) + u':');
+  browser::EnterDirectory(QString(letter) + u':');
   directory_ = platform::GetCurrentDir();
   if (!buildOnDriveChange_) return;
   BuildRows();
@@ -155,7 +146,7 @@ void TDirectoryListBox::OpenFolder(const QString& path) {
     }
   }
   if (platform::DirectoryExists(directory_)) platform::SetCurrentDir(directory_);
-  Enter(path);
+  browser::EnterDirectory(path);
   directory_ = platform::GetCurrentDir();
   BuildRows();
   Change();

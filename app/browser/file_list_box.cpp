@@ -4,6 +4,7 @@
 
 #include "app/browser/directory_list_box.h"
 #include "app/browser/drive_combo_box.h"
+#include "app/browser/enter_directory.h"
 #include "app/browser/file_rows.h"
 #include "app/browser/row_painting.h"
 #include "app/browser/screen_cursor.h"
@@ -11,16 +12,6 @@
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/listing.h"
-
-namespace {
-
-void Enter(const QString& path) {
-  if (platform::ErrorCode error = platform::SetCurrentDir(path); error != platform::kOk) {
-    throw platform::EInOutError(static_cast<int>(error));
-  }
-}
-
-}  // namespace
 
 TFileListBox::TFileListBox(QWidget* parent)
     : QListView(parent), model_(new browser::RowModel(this)) {
@@ -58,7 +49,7 @@ void TFileListBox::CreateHandle() {
 void TFileListBox::SetDirectory(const QString& directory) {
   if (directory.compare(directory_, Qt::CaseInsensitive) == 0) return;
   if (platform::DirectoryExists(directory_)) platform::SetCurrentDir(directory_);
-  Enter(directory);
+  browser::EnterDirectory(directory);
   directory_ = platform::GetCurrentDir();
   if (created_) ReadFileNames();
 }
@@ -70,7 +61,7 @@ void TFileListBox::SetMask(const QString& mask) {
 }
 
 void TFileListBox::ReadFileNames() {
-  Enter(directory_);
+  browser::EnterDirectory(directory_);
   model_->SetRows(QStringList());
   browser::SortedFileRows rows;
   {
