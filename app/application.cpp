@@ -4,6 +4,8 @@
 #include <QFontDatabase>
 
 #include "app/messages/failure_display.h"
+#include "app/truetype_metrics.h"
+#include "platform/files.h"
 
 namespace app {
 
@@ -26,7 +28,9 @@ QString EnsureTahoma() {
   const QString tahoma = QStringLiteral("Tahoma");
   if (QFontDatabase::families().contains(tahoma, Qt::CaseInsensitive)) return tahoma;
   for (const char* path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/fonts/truetype/wine/tahoma.ttf"}) {
-    const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(path));
+    QByteArray bytes;
+    if (platform::ReadHostFileBytes(path, &bytes) != platform::kOk) continue;
+    const int id = QFontDatabase::addApplicationFontFromData(WithWindowsLineMetrics(bytes));
     if (id < 0) continue;
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (!families.isEmpty()) return families.front();

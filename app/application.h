@@ -18,7 +18,8 @@ class TApplication : public QApplication {
 
 // Makes the window font "Tahoma" available: when no installed font has that
 // name, the Tahoma-compatible file of the Windows-compatible layer's fonts is
-// registered with the application. Returns the family name to use.
+// registered with the application, with the line metrics the window was
+// designed for (see truetype_metrics.h). Returns the family name to use.
 QString EnsureTahoma();
 
 }  // namespace app

@@ -251,12 +251,9 @@ ErrorCode File::Close() {
 
 // ---------------------------------------------------------------- helpers
 
-ErrorCode ReadFileBytes(const QString& name, unsigned share, QByteArray* bytes) {
-  File file;
-  if (ErrorCode error = File::Open(name, kAccessRead, share, Disposition::kOpenExisting, &file);
-      error != kOk) {
-    return error;
-  }
+namespace {
+
+ErrorCode ReadAll(File& file, QByteArray* bytes) {
   std::uint64_t size = 0;
   if (ErrorCode error = file.Size(&size); error != kOk) return error;
   bytes->resize(static_cast<qsizetype>(size));
@@ -272,6 +269,27 @@ ErrorCode ReadFileBytes(const QString& name, unsigned share, QByteArray* bytes) 
     bytes->append(more, static_cast<qsizetype>(extra));
   }
   return file.Close();
+}
+
+}  // namespace
+
+ErrorCode ReadFileBytes(const QString& name, unsigned share, QByteArray* bytes) {
+  File file;
+  if (ErrorCode error = File::Open(name, kAccessRead, share, Disposition::kOpenExisting, &file);
+      error != kOk) {
+    return error;
+  }
+  return ReadAll(file, bytes);
+}
+
+ErrorCode ReadHostFileBytes(const std::string& hostPath, QByteArray* bytes) {
+  File file;
+  if (ErrorCode error =
+          File::OpenHost(hostPath, kAccessRead, kShareRead, Disposition::kOpenExisting, &file);
+      error != kOk) {
+    return error;
+  }
+  return ReadAll(file, bytes);
 }
 
 bool FileExists(const QString& name) {

@@ -73,6 +73,8 @@ class File {
 
 // Whole-file helpers.
 ErrorCode ReadFileBytes(const QString& name, unsigned share, QByteArray* bytes);
+// The same for a host file outside the drives (fonts, resources of the host).
+ErrorCode ReadHostFileBytes(const std::string& hostPath, QByteArray* bytes);
 
 // Existence tests (never fail; a missing drive is simply "no").
 bool FileExists(const QString& name);

@@ -1,0 +1,69 @@
+// The engine's error codes and their texts, in one table.
+//
+// Codes follow the numbering style of the suite's own database engine: the
+// high byte is the category, the low byte the error within it. The table in
+// engine_errors.cpp is the only place that knows a text.
+//
+//   code    name              text
+//   0x2301  kFileCorrupt      "Corrupt file - other than header."
+//   0x2303  kBlobCorrupt      "Corrupt Memo/BLOB file."
+//   0x2305  kIndexCorrupt     "Corrupt index."
+//   0x2401  kReadFailure      "Read failure."
+//   0x2402  kWriteFailure     "Write failure."
+//   0x2403  kOpenFailure      "Cannot open file."
+//   0x2601  kKeyViolation     "Key violation."
+//   0x2701  kNoSuchTable      "Table does not exist."
+//   0x2702  kTableExists      "Table already exists."
+//   0x2902  kNoTableRights    "Insufficient table rights."  (password missing or wrong)
+//   0x2C04  kHeaderCorrupt    "Corrupt table/index header."
+//   0x2C05  kBadFieldDef      "Invalid field definition."
+//   0x2C06  kTableFull        "Table is full."
+//   0x2C07  kNotSupported     "Capability not supported."
+//   0x2C08  kBadFieldValue    "Invalid field value."
+//   0x3303  kTableBusy        "Table is busy."
+//
+// Every error carries context entries; the first names the file concerned
+// ("File: C:\Morvalla\Kassa.DB"), further ones say what was wrong. An entry
+// caused by the file system carries the system error code as native code.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+#include "platform/errors.h"
+
+namespace tables::engine {
+
+enum EngineError : std::uint16_t {
+  kFileCorrupt = 0x2301,
+  kBlobCorrupt = 0x2303,
+  kIndexCorrupt = 0x2305,
+  kReadFailure = 0x2401,
+  kWriteFailure = 0x2402,
+  kOpenFailure = 0x2403,
+  kKeyViolation = 0x2601,
+  kNoSuchTable = 0x2701,
+  kTableExists = 0x2702,
+  kNoTableRights = 0x2902,
+  kHeaderCorrupt = 0x2C04,
+  kBadFieldDef = 0x2C05,
+  kTableFull = 0x2C06,
+  kNotSupported = 0x2C07,
+  kBadFieldValue = 0x2C08,
+  kTableBusy = 0x3303,
+};
+
+// The text of a code; empty for a code the engine does not know.
+QString EngineErrorText(std::uint16_t code);
+
+// Throws platform::EDBEngineError for `code` about `file`, with `detail` as a
+// second context entry when it is not empty.
+[[noreturn]] void ThrowEngineError(std::uint16_t code, const QString& file,
+                                   const QString& detail = QString());
+
+// Throws the engine error for a failed file-system call on `file`.
+[[noreturn]] void ThrowIoError(std::uint16_t code, const QString& file,
+                               platform::ErrorCode systemCode);
+
+}  // namespace tables::engine

@@ -1,0 +1,77 @@
+// The header of a .DB file: parsed into TableHeader with every value
+// checked against the file, and built anew for a table we create.
+// Offsets are in format.h.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+#include "tables/engine/value.h"
+
+namespace tables::engine {
+
+struct TableHeader {
+  QByteArray raw;  // the header's bytes as on disk (headerSize bytes)
+
+  int recordSize = 0;
+  int headerSize = 0;
+  std::uint8_t fileType = 0;
+  int blockSizeCode = 0;
+  std::uint32_t numRecords = 0;
+  int usedBlocks = 0;
+  int totalBlocks = 0;
+  int firstBlock = 0;
+  int lastBlock = 0;
+  int freeBlock = 0;
+  int numKeyFields = 0;
+  std::uint8_t sortOrder = 0;
+  int version = 0;
+  std::uint32_t autoIncrement = 0;
+  std::uint32_t cryptKey = 0;  // 0 = not encrypted
+  unsigned codePage = 0;       // 0 = none stored
+  QString sortName;
+  std::vector<FieldDef> fields;
+  std::vector<int> offsets;    // of each field in a record
+
+  int BlockSize() const { return blockSizeCode * 1024; }
+  int Capacity() const { return (BlockSize() - 6) / recordSize; }
+  bool Keyed() const { return fileType == 0; }
+  int KeyLength() const;
+  std::int64_t BlockOffset(int block) const {
+    return headerSize + static_cast<std::int64_t>(block - 1) * BlockSize();
+  }
+
+  // Copies the counters back into `raw` (fixed part only).
+  void StoreCounters();
+};
+
+// Parses and checks a .DB header. `raw` holds at least the whole header
+// (or the whole file when it is shorter). Throws kHeaderCorrupt naming `file`.
+TableHeader ParseDbHeader(const QByteArray& raw, std::int64_t fileSize, const QString& file);
+
+// The size of the header whose first 0x58 bytes are `fixed`.
+int HeaderSizeOf(const std::uint8_t* fixed);
+
+// What a new table looks like.
+struct TableSpec {
+  std::vector<FieldDef> fields;
+  int keyFields = 0;         // the key is the first keyFields fields
+  int blockSizeCode = 0;     // 0: the smallest of 2, 4, 8, 16, 32 that holds a record
+  unsigned codePage = 437;
+  std::uint8_t sortOrder = 0x00;
+  QString sortName = QStringLiteral("ascii");
+};
+
+// The header of an empty table named `tableName` ("KASSA.DB"): level 5, or
+// level 7 when blocks above 4 KB are needed. Fills in the sizes of fixed-size
+// fields. Throws kBadFieldDef naming `file` for an impossible definition.
+TableHeader BuildDbHeader(TableSpec spec, const QString& tableName, const QString& file);
+
+// The header of a .PX file for `db`.
+QByteArray BuildPxHeader(const TableHeader& db, const QString& indexName, int pxBlockSizeCode,
+                         std::uint32_t entries, int blocks, int levels);
+
+}  // namespace tables::engine

@@ -1,0 +1,37 @@
+// The .PX primary index of a keyed table.
+//
+// Index blocks have the 6-byte header of data blocks; an entry is the key
+// (encoded as in the record) followed by three Short values (sign-flipped):
+// block, count, 0. Level-1 entries point at data blocks (first key, block,
+// records in it); each higher level points at index blocks (first key of the
+// child, child block, sum of its counts). The root is block 1; the other
+// blocks follow level by level from the top, left to right, and all blocks
+// are linked 1 -> 2 -> ... in that order. Each block holds at most
+// capacity - 1 entries, as the files of the suite's engine do.
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+#include "tables/engine/header.h"
+
+namespace tables::engine {
+
+struct IndexEntry {
+  std::string key;  // KeyLength() bytes
+  int block = 0;
+  int count = 0;
+};
+
+// Writes the index of `db` for its data blocks `leaves` (in chain order) to
+// `pxName`: beside it first, then renamed over it.
+void WritePrimaryIndex(const QString& pxName, const TableHeader& db,
+                       const std::vector<IndexEntry>& leaves);
+
+// Reads `pxName` from its root and returns its level-1 entries in order;
+// checks links, levels, first keys and counts. Throws kIndexCorrupt.
+std::vector<IndexEntry> ReadPrimaryIndex(const QString& pxName, const TableHeader& db);
+
+}  // namespace tables::engine

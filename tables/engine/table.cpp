@@ -1,0 +1,233 @@
+#include "tables/engine/table.h"
+
+#include <cstring>
+
+#include "platform/environment.h"
+#include "platform/winpath.h"
+#include "tables/engine/blobs.h"
+#include "tables/engine/charset.h"
+#include "tables/engine/cipher.h"
+#include "tables/engine/codec.h"
+#include "tables/engine/engine_errors.h"
+#include "tables/engine/format.h"
+
+namespace tables::engine {
+
+namespace f = format;
+
+namespace {
+constexpr int kWindowBytes = 256 * 1024;
+}  // namespace
+
+QString Table::DbName(const QString& name) {
+  if (platform::winpath::Extension(name).isEmpty()) {
+    QString n = name;
+    if (n.endsWith(u'.')) n.chop(1);
+    return n + QStringLiteral(".DB");
+  }
+  return name;
+}
+
+QString Table::CompanionName(const QString& dbName, const QString& extension) {
+  const QString ext = platform::winpath::Extension(dbName);
+  return dbName.left(dbName.size() - ext.size()) + extension;
+}
+
+void Table::Fail(std::uint16_t code, const QString& detail) const {
+  ThrowEngineError(code, name_, detail);
+}
+
+std::unique_ptr<Table> Table::Open(const QString& name, const OpenOptions& options) {
+  std::unique_ptr<Table> t(new Table());
+  t->OpenFiles(DbName(name), options);
+  return t;
+}
+
+void Table::OpenFiles(const QString& name, const OpenOptions& options) {
+  name_ = platform::ExpandFileName(name);
+  writable_ = options.write;
+  const unsigned access = writable_ ? platform::kAccessReadWrite : platform::kAccessRead;
+  platform::ErrorCode rc = platform::File::Open(name_, access, platform::kShareRead | platform::kShareWrite,
+                                                platform::Disposition::kOpenExisting, &file_);
+  if (rc == platform::kErrorFileNotFound || rc == platform::kErrorPathNotFound) {
+    Fail(kNoSuchTable, QString());
+  }
+  if (rc == platform::kErrorSharingViolation || rc == platform::kErrorLockViolation) {
+    Fail(kTableBusy, QString());
+  }
+  if (rc != platform::kOk) ThrowIoError(kOpenFailure, name_, rc);
+  std::uint64_t size = 0;
+  rc = file_.Size(&size);
+  if (rc != platform::kOk) ThrowIoError(kReadFailure, name_, rc);
+
+  QByteArray raw(f::kFixedEnd, '\0');
+  std::size_t got = 0;
+  rc = file_.ReadAt(0, raw.data(), raw.size(), &got);
+  if (rc != platform::kOk) ThrowIoError(kReadFailure, name_, rc);
+  raw.truncate(static_cast<qsizetype>(got));
+  if (got == f::kFixedEnd) {
+    const int hs = HeaderSizeOf(reinterpret_cast<const std::uint8_t*>(raw.constData()));
+    if (hs > f::kFixedEnd && static_cast<std::uint64_t>(hs) <= size) {
+      raw.resize(hs);
+      rc = file_.ReadAt(0, raw.data(), raw.size(), &got);
+      if (rc != platform::kOk) ThrowIoError(kReadFailure, name_, rc);
+      raw.truncate(static_cast<qsizetype>(got));
+    }
+  }
+  h_ = ParseDbHeader(raw, static_cast<std::int64_t>(size), name_);
+  charset_ = Charset::For(h_.codePage, h_.sortOrder);
+  if (!charset_) charset_ = Charset::For(437, 0);
+  if (h_.cryptKey != 0) {
+    const QByteArray pw = charset_->Encode(options.password, 4096);
+    if (options.password.isEmpty()) Fail(kNoTableRights, QStringLiteral("The table is encrypted."));
+    if (cipher::PasswordChecksum(pw) != h_.cryptKey) {
+      Fail(kNoTableRights, QStringLiteral("The password is not valid for the table."));
+    }
+  }
+  if (writable_ && (h_.fileType != f::kKeyedDb && h_.fileType != f::kUnkeyedDb)) {
+    Fail(kNotSupported, QStringLiteral("Only data tables can be written."));
+  }
+  for (std::size_t i = 0; i < h_.fields.size(); ++i) {
+    if (h_.fields[i].type == FieldType::kAutoInc) autoIncField_ = static_cast<int>(i);
+  }
+  pendingAutoInc_ = h_.autoIncrement;
+}
+
+Table::~Table() = default;
+
+std::unique_ptr<Cursor> Table::Scan() { return std::make_unique<Cursor>(this); }
+
+std::int64_t Table::ReadBlocks(int first, int count, std::uint8_t* out) {
+  const std::size_t bytes = static_cast<std::size_t>(count) * h_.BlockSize();
+  std::size_t got = 0;
+  const platform::ErrorCode rc =
+      file_.ReadAt(static_cast<std::uint64_t>(h_.BlockOffset(first)), out, bytes, &got);
+  if (rc != platform::kOk) ThrowIoError(kReadFailure, name_, rc);
+  if (got < bytes) std::memset(out + got, 0, bytes - got);
+  if (h_.cryptKey != 0) {
+    for (int i = 0; i < count; ++i) {
+      cipher::DecryptBlock(out + static_cast<std::size_t>(i) * h_.BlockSize(),
+                           static_cast<std::size_t>(h_.BlockSize()), h_.cryptKey,
+                           static_cast<unsigned>(first + i));
+    }
+  }
+  return static_cast<std::int64_t>(got);
+}
+
+int Table::RecordsInBlock(const std::uint8_t* data, int block, std::int64_t available) const {
+  const int add = static_cast<std::int16_t>(f::U16(data + f::kBlockLastOffset));
+  if (add < 0) return 0;
+  if (add % h_.recordSize != 0) {
+    Fail(kFileCorrupt, QStringLiteral("Block %1 has an impossible record count.").arg(block));
+  }
+  const int n = add / h_.recordSize + 1;
+  if (n > h_.Capacity()) {
+    Fail(kFileCorrupt, QStringLiteral("Block %1 has an impossible record count.").arg(block));
+  }
+  if (f::kBlockHeaderSize + static_cast<std::int64_t>(n) * h_.recordSize > available) {
+    Fail(kFileCorrupt, QStringLiteral("Block %1 is truncated.").arg(block));
+  }
+  return n;
+}
+
+Value Table::ReadBlob(const FieldDef& field, const std::uint8_t* bytes) {
+  QByteArray data;
+  if (!BlobFile::ReadLeaderOnly(bytes, field.size, &data)) {
+    if (!blobsOpened_) {
+      blobsOpened_ = true;
+      const QString mbName = CompanionName(name_, QStringLiteral("MB"));
+      platform::File mb;
+      const platform::ErrorCode rc = platform::File::Open(
+          mbName, platform::kAccessRead, platform::kShareRead | platform::kShareWrite,
+          platform::Disposition::kOpenExisting, &mb);
+      if (rc != platform::kOk) ThrowIoError(kOpenFailure, mbName, rc);
+      blobs_ = std::make_unique<BlobFile>(std::move(mb), mbName, h_.cryptKey);
+    }
+    if (!blobs_) Fail(kBlobCorrupt, QStringLiteral("The blob file cannot be read."));
+    data = blobs_->Read(bytes, field.size);
+  }
+  if (data.isNull()) return Value();
+  if (field.type == FieldType::kMemo || field.type == FieldType::kFmtMemo) {
+    {
+      return Value(charset_->Decode(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                    static_cast<int>(data.size())));
+    }
+  }
+  return Value(std::move(data));
+}
+
+// ------------------------------------------------------------------ Cursor
+
+Cursor::Cursor(Table* table) : table_(table), h_(table->h_) {
+  visited_.assign(static_cast<std::size_t>(h_.totalBlocks) + 1, false);
+}
+
+bool Cursor::LoadBlock(int block) {
+  if (block < 1 || block > h_.totalBlocks) {
+    table_->Fail(kFileCorrupt, QStringLiteral("The block chain leaves the file (block %1).").arg(block));
+  }
+  if (visited_[static_cast<std::size_t>(block)] || blocksSeen_ >= h_.usedBlocks) {
+    table_->Fail(kFileCorrupt, QStringLiteral("The block chain loops (block %1).").arg(block));
+  }
+  visited_[static_cast<std::size_t>(block)] = true;
+  const int bs = h_.BlockSize();
+  if (block < windowFirst_ || block >= windowFirst_ + windowCount_) {
+    // Sequential chains get ever larger reads; a jump starts small again.
+    const bool sequential = block == windowFirst_ + windowCount_;
+    windowGrow_ = sequential ? std::min(windowGrow_ * 2, std::max(1, kWindowBytes / bs)) : 1;
+    const int count = std::min(windowGrow_, h_.totalBlocks - block + 1);
+    window_.resize(static_cast<std::size_t>(count) * bs);
+    windowAvailable_ = table_->ReadBlocks(block, count, window_.data());
+    windowFirst_ = block;
+    windowCount_ = count;
+  }
+  const std::int64_t at = static_cast<std::int64_t>(block - windowFirst_) * bs;
+  blockData_ = window_.data() + at;
+  const int prev = f::U16(blockData_ + f::kBlockPrev);
+  if (prev != prevBlock_) {
+    table_->Fail(kFileCorrupt, QStringLiteral("Block %1 has a wrong back link.").arg(block));
+  }
+  inBlock_ = table_->RecordsInBlock(blockData_, block, std::min<std::int64_t>(bs, windowAvailable_ - at));
+  index_ = 0;
+  block_ = block;
+  ++blocksSeen_;
+  return true;
+}
+
+bool Cursor::Advance() {
+  if (done_) return false;
+  while (block_ == 0 || index_ >= inBlock_) {
+    const int next = block_ == 0 ? h_.firstBlock : f::U16(blockData_ + f::kBlockNext);
+    if (next == 0) {
+      done_ = true;
+      current_ = nullptr;
+      if (blocksSeen_ != h_.usedBlocks || recordsSeen_ != h_.numRecords ||
+          block_ != h_.lastBlock) {
+        table_->Fail(kFileCorrupt, QStringLiteral("The blocks do not match the header's counts."));
+      }
+      return false;
+    }
+    prevBlock_ = block_;
+    LoadBlock(next);
+  }
+  current_ = blockData_ + f::kBlockHeaderSize + static_cast<std::size_t>(index_) * h_.recordSize;
+  ++index_;
+  ++recordsSeen_;
+  return true;
+}
+
+Value Cursor::Get(int field) {
+  const FieldDef& fd = h_.fields[static_cast<std::size_t>(field)];
+  const std::uint8_t* p = current_ + h_.offsets[static_cast<std::size_t>(field)];
+  if (IsBlobType(fd.type)) return table_->ReadBlob(fd, p);
+  return DecodeField(fd, p, *table_->charset_);
+}
+
+bool Cursor::Next(Record* record) {
+  if (!Advance()) return false;
+  record->resize(h_.fields.size());
+  for (std::size_t i = 0; i < h_.fields.size(); ++i) (*record)[i] = Get(static_cast<int>(i));
+  return true;
+}
+
+}  // namespace tables::engine

@@ -1,0 +1,175 @@
+// A Paradox table: open it, read its records in table order, add records.
+//
+// Names are Windows names resolved through platform::Environment
+// ("C:\Morvalla\Kassa.DB"); a name without an extension gets ".DB". A keyed
+// table is its .DB and .PX files, an unkeyed one its .DB alone; blob values
+// live in the .MB file.
+//
+// Reading: a Cursor walks the chain of data blocks, several blocks per file
+// read, and decodes records on request. The chain order is the table order,
+// which is key order for a keyed table. A damaged file gives an engine error
+// naming it; the walk checks links, loops and counts.
+//
+// Writing: Add() buffers encoded records; Flush() stores the buffer. For an
+// unkeyed table records are appended at the end in the order added. For a
+// keyed table the buffer is sorted and merged into the blocks in key order,
+// splitting full blocks, and the .PX is rewritten; when any buffered record
+// has the key of a stored or another buffered record, Flush() stores none of
+// them and fails with kKeyViolation. Data blocks are written before the
+// header that counts them, so a process killed mid-write leaves either the
+// old table or one whose counts no longer match its blocks, which reads as
+// an error, never as a table with wrong records.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "tables/engine/header.h"
+#include "tables/engine/primary_index.h"
+#include "tables/engine/value.h"
+
+namespace tables::engine {
+
+class BlobFile;
+class Charset;
+class Cursor;
+
+struct OpenOptions {
+  bool write = false;
+  QString password;  // needed for an encrypted table
+};
+
+class Table {
+ public:
+  // Fails with kNoSuchTable, kTableBusy (sharing), kHeaderCorrupt,
+  // kNoTableRights (encrypted and no or a wrong password).
+  static std::unique_ptr<Table> Open(const QString& name, const OpenOptions& options = {});
+  // Creates an empty table; the files are written under temporary names and
+  // renamed into place. Fails with kTableExists when the .DB exists.
+  static void Create(const QString& name, const TableSpec& spec);
+  // Removes all records of a closed table, keeping its structure.
+  static void EmptyTable(const QString& name, const QString& password = QString());
+  // "X" and "X.DB" name "X.DB"; other extensions are kept.
+  static QString DbName(const QString& name);
+  // The companion file with `extension` ("PX", "MB").
+  static QString CompanionName(const QString& dbName, const QString& extension);
+
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  const QString& Name() const { return name_; }
+  const TableHeader& Header() const { return h_; }
+  const std::vector<FieldDef>& Fields() const { return h_.fields; }
+  int KeyFieldCount() const { return h_.numKeyFields; }
+  std::uint32_t RecordCount() const { return h_.numRecords; }
+  const Charset& TextCharset() const { return *charset_; }
+
+  std::unique_ptr<Cursor> Scan();
+
+  // Buffers one record (one value per field; missing trailing values are
+  // null). Alpha text is cut to the field size; a null Autoincrement gets
+  // the next number. Throws kBadFieldValue for a value of the wrong kind or
+  // out of range, kNotSupported for a non-null blob value.
+  void Add(const Record& record);
+  void Flush();
+  std::size_t Pending() const { return pendingCount_; }
+  // Add and Flush.
+  void Insert(const Record& record);
+  // Removes all records (and drops what is buffered).
+  void Empty();
+  // Flushes and closes; further use is undefined. Records still buffered
+  // when a table is destroyed without Close() or Flush() are dropped.
+  void Close();
+
+  // The value of a blob field whose bytes are at `field`.
+  Value ReadBlob(const FieldDef& field, const std::uint8_t* bytes);
+
+  // Reads `count` consecutive blocks from `first` into `out`, decrypted;
+  // bytes past the end of the file read as zeros. Returns how many bytes of
+  // the range the file really holds.
+  std::int64_t ReadBlocks(int first, int count, std::uint8_t* out);
+  // Records in block `data` (numbered `block`), checked against the block
+  // size and the bytes the file holds (`available`).
+  int RecordsInBlock(const std::uint8_t* data, int block, std::int64_t available) const;
+
+ private:
+  Table() = default;
+  void OpenFiles(const QString& name, const OpenOptions& options);
+  void EncodeInto(const Record& record, std::uint8_t* out);
+  void WriteBlocks(int first, int count, std::uint8_t* data);
+  void WriteHeader();
+  void FlushAppend(const std::uint8_t* records, const std::uint32_t* order, std::size_t count,
+                   std::vector<IndexEntry>* added);
+  void FlushKeyed();
+  void MergeKeyed(const std::vector<std::uint32_t>& order);
+  void LoadDirectory();
+  void WriteIndex();
+  [[noreturn]] void Fail(std::uint16_t code, const QString& detail) const;
+
+  QString name_;
+  platform::File file_;
+  bool writable_ = false;
+  TableHeader h_;
+  std::shared_ptr<const Charset> charset_;
+  std::unique_ptr<BlobFile> blobs_;
+  bool blobsOpened_ = false;
+
+  std::vector<std::uint8_t> pending_;
+  std::size_t pendingCount_ = 0;
+  std::uint32_t pendingAutoInc_ = 0;
+  int autoIncField_ = -1;
+
+  bool dirLoaded_ = false;
+  std::vector<IndexEntry> dir_;  // keyed tables: the data blocks in chain order
+
+  friend class Cursor;
+};
+
+// Records of a table in table order. The table must outlive the cursor and
+// must not be written meanwhile.
+class Cursor {
+ public:
+  explicit Cursor(Table* table);
+
+  // Moves to the next record; false at the end (and then the chain has been
+  // checked against the header's counts).
+  bool Advance();
+  // The current record's bytes.
+  const std::uint8_t* RawRecord() const { return current_; }
+  // One field of the current record.
+  Value Get(int field);
+  // Advance and decode every field.
+  bool Next(Record* record);
+  // The data block of the current record.
+  int CurrentBlock() const { return block_; }
+
+ private:
+  bool LoadBlock(int block);
+
+  Table* table_;
+  const TableHeader& h_;
+  std::vector<std::uint8_t> window_;
+  int windowFirst_ = 0;
+  int windowCount_ = 0;
+  std::int64_t windowAvailable_ = 0;
+  int windowGrow_ = 16;
+  std::vector<bool> visited_;
+
+  int block_ = 0;       // current block, 0 before the first
+  int prevBlock_ = 0;
+  const std::uint8_t* blockData_ = nullptr;
+  int inBlock_ = 0;     // records in the current block
+  int index_ = 0;       // next record in the block
+  int blocksSeen_ = 0;
+  std::uint64_t recordsSeen_ = 0;
+  bool done_ = false;
+  const std::uint8_t* current_ = nullptr;
+};
+
+}  // namespace tables::engine

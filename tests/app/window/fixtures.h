@@ -1,0 +1,24 @@
+// Small files for the window tests.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+
+namespace fixtures {
+
+// The demo logo, a real JPEG of 497 x 89 pixels.
+inline QByteArray LogoJpeg() {
+  QFile file(QStringLiteral(INSTALL_SOURCE_DIR "/demo-data/Logo.jpg"));
+  file.open(QIODevice::ReadOnly);
+  return file.readAll();
+}
+
+// A JPEG whose frame header is destroyed: the decoder gives up at once.
+inline QByteArray DamagedJpeg() {
+  QByteArray bytes = LogoJpeg();
+  const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+  for (qsizetype i = sof + 2; i < sof + 12 && i < bytes.size(); ++i) bytes[i] = 0;
+  return bytes;
+}
+
+}  // namespace fixtures

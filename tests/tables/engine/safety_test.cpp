@@ -1,0 +1,108 @@
+// A write that fails part-way (disk full, killed process) leaves either the
+// old table, the new one, or a table that reads as an error; never records
+// that are wrong or half written.
+#include <gtest/gtest.h>
+
+#include "platform/faults.h"
+#include "tables/engine/engine_errors.h"
+#include "tables/engine/table.h"
+#include "tests/support/temp_layout.h"
+#include "tests/tables/engine/engine_test_util.h"
+
+namespace te = tables::engine;
+using enginetest::Field;
+using enginetest::ReadAll;
+using platform::FaultInjector;
+using platform::FileOp;
+
+namespace {
+
+const QString kName = QStringLiteral("C:\\S.DB");
+
+te::Record Row(int i) { return {i * 2, QStringLiteral("record %1").arg(i)}; }
+
+struct Outcome {
+  int oldTable = 0, newTable = 0, errors = 0;
+};
+
+// Stores `before` records, then adds `after` more under a write fault at
+// every possible write; checks what each attempt leaves behind.
+Outcome AddUnderFaults(testsupport::TempLayout& layout, int keyFields, const std::vector<int>& before,
+            const std::vector<int>& after, FileOp op) {
+  te::TableSpec spec;
+  spec.fields = {Field("Id", te::FieldType::kLong), Field("Text", te::FieldType::kAlpha, 200)};
+  spec.keyFields = keyFields;
+  te::Table::Create(kName, spec);
+  {
+    std::unique_ptr<te::Table> t = te::Table::Open(kName, te::OpenOptions{true, {}});
+    for (int i : before) t->Add(Row(i));
+    t->Close();
+  }
+  const std::vector<te::Record> oldRows = ReadAll(kName);
+  const QByteArray db = layout.ReadFile("S.DB");
+  const QByteArray px = keyFields ? layout.ReadFile("S.PX") : QByteArray();
+  Outcome outcome;
+  for (int n = 1;; ++n) {
+    layout.WriteFile("S.DB", db);
+    if (keyFields) layout.WriteFile("S.PX", px);
+    bool failed = false;
+    {
+      std::unique_ptr<te::Table> t = te::Table::Open(kName, te::OpenOptions{true, {}});
+      for (int i : after) t->Add(Row(i));
+      platform::ScopedFaultReset reset;
+      FaultInjector::FailNthOf(op, n, platform::kErrorDiskFull);
+      try {
+        t->Flush();
+      } catch (const platform::EDBEngineError&) {
+        failed = true;
+      }
+    }
+    std::vector<te::Record> rows;
+    try {
+      rows = ReadAll(kName);
+    } catch (const platform::EDBEngineError& e) {
+      EXPECT_TRUE(failed);
+      EXPECT_EQ(e.ErrorCode(), te::kFileCorrupt) << e.Message().toStdString();
+      ++outcome.errors;
+      continue;
+    }
+    if (rows == oldRows) {
+      EXPECT_TRUE(failed) << "write " << n;
+      ++outcome.oldTable;
+    } else {
+      EXPECT_EQ(rows.size(), before.size() + after.size()) << "write " << n;
+      ++outcome.newTable;
+    }
+    if (!failed) break;
+  }
+  return outcome;
+}
+
+std::vector<int> Range(int from, int to, int step = 1) {
+  std::vector<int> v;
+  for (int i = from; i < to; i += step) v.push_back(i);
+  return v;
+}
+
+TEST(SafetyTest, FailedAppendLeavesOldTableOrError) {
+  testsupport::TempLayout layout;
+  const Outcome o = AddUnderFaults(layout, 0, Range(0, 100), Range(100, 250), FileOp::kWrite);
+  EXPECT_GT(o.oldTable, 0);
+  EXPECT_GT(o.errors, 0);
+  EXPECT_EQ(o.newTable, 1);
+}
+
+TEST(SafetyTest, FailedKeyedMergeLeavesOldTableOrError) {
+  testsupport::TempLayout layout;
+  for (FileOp op : {FileOp::kWrite, FileOp::kRename}) {
+    const Outcome o = AddUnderFaults(layout, 1, Range(0, 300, 2), Range(1, 200, 2), op);
+    // The index is renamed into place after the data blocks are written.
+    EXPECT_EQ(o.oldTable > 0, op == FileOp::kWrite);
+    EXPECT_GT(o.errors, 0);
+    EXPECT_EQ(o.newTable, 1);
+    platform::DeleteFile(kName);
+    platform::DeleteFile(QStringLiteral("C:\\S.PX"));
+  }
+}
+
+}  // namespace

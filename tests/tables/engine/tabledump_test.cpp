@@ -1,0 +1,75 @@
+// tabledump's output format, run as its own process.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tables/engine/table.h"
+#include "tests/support/temp_layout.h"
+#include "tests/tables/engine/engine_test_util.h"
+
+namespace te = tables::engine;
+using enginetest::Field;
+using te::FieldType;
+using te::Value;
+
+namespace {
+
+struct Result {
+  std::string out;
+  int status;
+};
+
+Result Dump(const std::string& args) {
+  const std::string command = std::string(TABLEDUMP_PATH) + " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  Result r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
+  const int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+TEST(TabledumpTest, PrintsFieldsAndRecordsInItsFormat) {
+  testsupport::TempLayout layout;
+  te::TableSpec spec;
+  spec.fields = {Field("Id", FieldType::kAutoInc), Field("Name", FieldType::kAlpha, 12),
+                 Field("Day", FieldType::kDate), Field("S", FieldType::kShort),
+                 Field("I", FieldType::kLong), Field("N", FieldType::kNumber),
+                 Field("M", FieldType::kMoney), Field("L", FieldType::kLogical),
+                 Field("T", FieldType::kTime), Field("At", FieldType::kTimestamp),
+                 Field("Dec", FieldType::kBcd, 2), Field("Y", FieldType::kBytes, 2),
+                 Field("Memo", FieldType::kMemo, 15), Field("G", FieldType::kGraphic, 10)};
+  spec.keyFields = 1;
+  te::Table::Create(QStringLiteral("C:\\Dump.DB"), spec);
+  {
+    std::unique_ptr<te::Table> t = te::Table::Open(QStringLiteral("C:\\Dump.DB"), te::OpenOptions{true, {}});
+    t->Add({2, QString::fromUtf8("a,b \"q\" Så"), QDate(2024, 3, 9), -7, 123456, 0.1, 1e20, true,
+            QTime(13, 5, 9, 45), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+            te::Decimal{QStringLiteral("-3.5")}, QByteArray("\xab\x01", 2)});
+    t->Add({1});
+    t->Close();
+  }
+  const Result r = Dump(layout.Host("Dump.DB"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "Id:+,Name:A12,Day:D,S:S,I:I,N:N,M:$,L:L,T:T,At:@,Dec:#2,Y:Y2,Memo:M15,G:G10\n"
+            "1,,,,,,,,,,,,,\n"
+            "2,\"a,b \"\"q\"\" Så\",2024-03-09,-7,123456,0.1,1e+20,true,13:05:09.045,"
+            "1999-12-31T23:59:59.999,-3.50,ab01,,\n");
+}
+
+TEST(TabledumpTest, ReportsEngineErrorsWithStatusOne) {
+  testsupport::TempLayout layout;
+  layout.WriteFile("Bad.DB", QByteArray(100, '\x01'));
+  const Result bad = Dump(layout.Host("Bad.DB"));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("Corrupt table/index header."), std::string::npos) << bad.out;
+  const Result missing = Dump(layout.Host("Nothing.DB"));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find("Table does not exist."), std::string::npos) << missing.out;
+}
+
+}  // namespace
