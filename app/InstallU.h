@@ -19,7 +19,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QObject;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
