@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -18,7 +17,6 @@
 #include "app/image_view.h"
 #include "platform/environment.h"
 #include "platform/files.h"
-#include "platform/winpath.h"
 #include "weblinks/webpages.h"
 
 namespace app {
@@ -54,9 +52,13 @@ QWidget* CreateControl(const ControlDefinition& def, QWidget* parent) {
       box->setEditText(text);
       return box;
     }
-    case ControlKind::kDriveComboBox: return new QComboBox(parent);
-    case ControlKind::kDirectoryListBox:
-    case ControlKind::kFileListBox: return new QListWidget(parent);
+    case ControlKind::kDriveComboBox: return new TDriveComboBox(parent);
+    case ControlKind::kDirectoryListBox: return new TDirectoryListBox(parent);
+    case ControlKind::kFileListBox: {
+      auto* list = new TFileListBox(parent);
+      list->SetMask(text);
+      return list;
+    }
     case ControlKind::kDBGrid: return new QTableView(parent);
   }
   return nullptr;
@@ -121,9 +123,9 @@ void TForm2::BuildFromDefinition() {
         static_cast<QPushButton*>(find(QStringLiteral("Button%1").arg(i + 1).toUtf8().constData()));
   }
   ComboBox1 = static_cast<textfiles::KeyFileComboBox*>(find("ComboBox1"));
-  DriveComboBox1 = static_cast<QComboBox*>(find("DriveComboBox1"));
-  DirectoryListBox1 = static_cast<QListWidget*>(find("DirectoryListBox1"));
-  FileListBox1 = static_cast<QListWidget*>(find("FileListBox1"));
+  DriveComboBox1 = static_cast<TDriveComboBox*>(find("DriveComboBox1"));
+  DirectoryListBox1 = static_cast<TDirectoryListBox*>(find("DirectoryListBox1"));
+  FileListBox1 = static_cast<TFileListBox*>(find("FileListBox1"));
   DBGrid1 = static_cast<QTableView*>(find("DBGrid1"));
 
   Label7->setWordWrap(false);
@@ -131,38 +133,18 @@ void TForm2::BuildFromDefinition() {
   DataSource1.SetDataSet(&Query1);
   DataSource2.SetDataSet(&Table1);
 
+  // The drive list steers the directory list, which steers the file list.
+  DriveComboBox1->SetDirList(DirectoryListBox1);
+  DirectoryListBox1->SetFileList(FileListBox1);
+
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
   connect(ComboBox1, &textfiles::KeyFileComboBox::EntryChosen, this, &TForm2::ComboBox1Click);
   connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
   connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
   connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
-  FillBrowserPlaceholders();
-}
-
-void TForm2::FillBrowserPlaceholders() {
-  const QString current = platform::GetCurrentDir();
-  for (char letter : platform::Environment::Current().Layout().Letters()) {
-    DriveComboBox1->addItem(QStringLiteral("%1: ").arg(QChar(letter)));
-  }
-  const QChar drive = platform::winpath::DriveLetterOf(current);
-  DriveComboBox1->setCurrentText(QStringLiteral("%1: ").arg(drive));
-
-  DirectoryListBox1->addItem(platform::winpath::RootOf(current));
-  for (const QString& part : platform::winpath::ComponentsBelowRoot(current)) {
-    DirectoryListBox1->addItem(part);
-  }
-  std::vector<platform::DirEntry> entries;
-  if (platform::ListDirectory(current, &entries) == platform::kOk) {
-    QStringList files;
-    for (const platform::DirEntry& entry : entries) {
-      if (!entry.isDirectory && entry.name.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive)) {
-        files.append(entry.name);
-      }
-    }
-    files.sort(Qt::CaseInsensitive);
-    FileListBox1->addItems(files);
-  }
+  DirectoryListBox1->OnDblClick = [this](QObject* sender) { DirectoryListBox1DblClick(sender); };
+  FileListBox1->OnDblClick = [this](QObject* sender) { FileListBox1DblClick(sender); };
 }
 
 void TForm2::FormCreate() { DirInitialized = false; }
@@ -214,6 +196,18 @@ void TForm2::Button3Click() { weblinks::OpenPdfPrinterPage(); }
 void TForm2::Button4Click() { close(); }
 
 void TForm2::Button5Click() { weblinks::OpenUpdatesPage(); }
+
+void TForm2::DirectoryListBox1DblClick(QObject*) {
+  DBDir = DirectoryListBox1->Directory();
+  Edit1->setText(DBDir);
+  Query1.SetDatabaseName(DBDir);
+  Table1.SetDatabaseName(DBDir);
+}
+
+void TForm2::FileListBox1DblClick(QObject*) {
+  Edit1->setText(DirectoryListBox1->Directory());
+  FormActivate();
+}
 
 // ---------------------------------------------------------------- text pane view
 

@@ -11,6 +11,9 @@
 
 #include <memory>
 
+#include "app/browser/directory_list_box.h"
+#include "app/browser/drive_combo_box.h"
+#include "app/browser/file_list_box.h"
 #include "tables/dataset.h"
 #include "textfiles/pane_widgets.h"
 #include "textfiles/text_pane.h"
@@ -18,7 +21,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
@@ -55,9 +57,9 @@ class TForm2 : public QWidget, private textfiles::TextPaneView {
   QPushButton* Button3 = nullptr;
   QPushButton* Button4 = nullptr;
   QPushButton* Button5 = nullptr;
-  QComboBox* DriveComboBox1 = nullptr;
-  QListWidget* DirectoryListBox1 = nullptr;
-  QListWidget* FileListBox1 = nullptr;
+  TDriveComboBox* DriveComboBox1 = nullptr;
+  TDirectoryListBox* DirectoryListBox1 = nullptr;
+  TFileListBox* FileListBox1 = nullptr;
   QPushButton* Button6 = nullptr;
   QPlainTextEdit* Memo2 = nullptr;
   QPushButton* Button7 = nullptr;
@@ -87,6 +89,13 @@ class TForm2 : public QWidget, private textfiles::TextPaneView {
   void Button2Click() { textPane_.Button2Click(); }
   void ComboBox1Click() { textPane_.ComboBox1Click(); }
   void Button5Click();
+  // The directory list's double-click, before the list opens the row: the
+  // list's directory becomes the data directory, and both data sets' database
+  // name (an open one refuses a new name).
+  void DirectoryListBox1DblClick(QObject* sender);
+  // The file list's double-click: the list's directory into Edit1, then the
+  // activation routine.
+  void FileListBox1DblClick(QObject* sender);
 
   // Whether the first-focus activation has been started.
   bool FirstActivationStarted() const { return firstActivationStarted_; }
@@ -94,7 +103,6 @@ class TForm2 : public QWidget, private textfiles::TextPaneView {
  private:
   void BuildFromDefinition();
   void OnFocusChanged(QWidget* old, QWidget* now);
-  void FillBrowserPlaceholders();
 
   // textfiles::TextPaneView
   QString ButtonCaption(textfiles::PaneButton button) const override;

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/drives.h"
 #include "platform/winpath.h"
 
 namespace platform {
@@ -231,6 +232,12 @@ ErrorCode Environment::SetCurrentDirectory(const QString& path) {
   const QString absolute = ExpandFileName(path);
   std::string host;
   if (ErrorCode error = ToHost(absolute, &host); error != kOk) return error;
+  // A removable or CD-ROM drive without a medium reports "not ready" even
+  // where its empty mount folder exists.
+  if (const QChar letter = winpath::DriveLetterOf(absolute); !letter.isNull()) {
+    const ErrorCode medium = CheckMedium(layout_, static_cast<char>(letter.unicode()));
+    if (medium != kOk) return medium;
+  }
   struct stat st;
   if (stat(host.c_str(), &st) != 0) {
     const int err = errno;
