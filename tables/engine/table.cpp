@@ -87,10 +87,30 @@ void Table::OpenFiles(const QString& name, const OpenOptions& options) {
   if (writable_ && (h_.fileType != f::kKeyedDb && h_.fileType != f::kUnkeyedDb)) {
     Fail(kNotSupported, QStringLiteral("Only data tables can be written."));
   }
+  if (writable_) RefuseSecondaryIndexes();
   for (std::size_t i = 0; i < h_.fields.size(); ++i) {
     if (h_.fields[i].type == FieldType::kAutoInc) autoIncField_ = static_cast<int>(i);
   }
   pendingAutoInc_ = h_.autoIncrement;
+}
+
+// Secondary indexes (.Xnn/.Ynn, .XGn/.YGn) hold data block numbers that a
+// write would make stale; the engine does not maintain them, so it does not
+// write such tables.
+void Table::RefuseSecondaryIndexes() const {
+  const QString file = platform::winpath::FileName(name_);
+  const QString folder = name_.left(name_.size() - file.size());
+  const QString stem = file.left(file.size() - platform::winpath::Extension(file).size());
+  std::vector<platform::DirEntry> entries;
+  if (platform::ListDirectory(folder, &entries) != platform::kOk) return;
+  for (const platform::DirEntry& e : entries) {
+    if (e.isDirectory || !e.name.startsWith(stem, Qt::CaseInsensitive)) continue;
+    const QString ext = e.name.mid(stem.size()).toUpper();
+    if (ext.size() == 3 && (ext[0] == u'X' || ext[0] == u'Y') && (ext[1].isDigit() || ext[1] == u'G') &&
+        ext[2].isDigit()) {
+      Fail(kNotSupported, QStringLiteral("The table has secondary indexes (%1).").arg(e.name));
+    }
+  }
 }
 
 Table::~Table() = default;

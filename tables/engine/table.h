@@ -47,7 +47,9 @@ struct OpenOptions {
 class Table {
  public:
   // Fails with kNoSuchTable, kTableBusy (sharing), kHeaderCorrupt,
-  // kNoTableRights (encrypted and no or a wrong password).
+  // kNoTableRights (encrypted and no or a wrong password); for writing also
+  // with kNotSupported when the table has secondary indexes, which the
+  // engine does not maintain.
   static std::unique_ptr<Table> Open(const QString& name, const OpenOptions& options = {});
   // Creates an empty table; the files are written under temporary names and
   // renamed into place. Fails with kTableExists when the .DB exists.
@@ -101,6 +103,7 @@ class Table {
  private:
   Table() = default;
   void OpenFiles(const QString& name, const OpenOptions& options);
+  void RefuseSecondaryIndexes() const;
   void EncodeInto(const Record& record, std::uint8_t* out);
   void WriteBlocks(int first, int count, std::uint8_t* data);
   void WriteHeader();

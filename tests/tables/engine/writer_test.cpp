@@ -187,6 +187,13 @@ TEST_F(WriterTest, CreateWritesBesideAndRefusesAnExistingTable) {
   EXPECT_FALSE(layout_.Exists("Data/Bad.DB"));
 }
 
+TEST_F(WriterTest, TablesWithSecondaryIndexesAreNotWritten) {
+  te::Table::Create(kName, EveryType());
+  layout_.WriteFile("Data/every.X02", QByteArray(16, '\0'));
+  EXPECT_EQ(ErrorOf([] { te::Table::Open(kName, te::OpenOptions{true, {}}); }), te::kNotSupported);
+  EXPECT_TRUE(ReadAll(kName).empty());  // reading is fine
+}
+
 TEST_F(WriterTest, EngineErrorsNameTheFileAndTheirText) {
   try {
     te::Table::Open(QStringLiteral("C:\\Data\\Missing.DB"));
