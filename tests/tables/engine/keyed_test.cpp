@@ -162,3 +162,54 @@ TEST(CreateTest, UnkeyedHeaderMatchesTheReferenceLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keyed example of the format notes: its .DB header fields and the
+// whole .PX header and index block. The used header length 0x51 follows the
+// layout rule (sort name at 0x10A, "ascii" and its NUL end at 0x110).
+TEST(CreateTest, KeyedTableAndIndexMatchTheReferenceLayout) {
+  testsupport::TempLayout layout;
+  te::Table::Create(QStringLiteral("C:\\TABLEB.DB"), ThreeFieldKey());
+  {
+    std::unique_ptr<te::Table> t = te::Table::Open(QStringLiteral("C:\\TABLEB.DB"), te::OpenOptions{true, {}});
+    t->Add({7, QDate(2024, 1, 15), "Beta", 1, 2});
+    t->Add({3, QDate(2023, 12, 31), "Zeta", 3, 300});
+    t->Add({7, QDate(2024, 1, 15), "Alpha", 4, 5});
+    t->Close();
+  }
+  const QByteArray db = layout.ReadFile("TABLEB.DB");
+  struct Field16 { int at; int value; };
+  for (const Field16& f : {Field16{0x00, 0x24}, Field16{0x21, 5}, Field16{0x23, 3}, Field16{0x51, 0x110},
+                           Field16{0x64, 6}, Field16{0x66, 0xA8}, Field16{0x6E, 0xB2}}) {
+    EXPECT_EQ((static_cast<std::uint8_t>(db[f.at]) | static_cast<std::uint8_t>(db[f.at + 1]) << 8), f.value)
+        << "at 0x" << std::hex << f.at;
+  }
+  EXPECT_EQ(db.mid(0x04, 1).toHex(), QByteArray("00"));
+  EXPECT_EQ(db.mid(0x16, 4).toHex(), QByteArray("0010006b"));
+  EXPECT_EQ(db.mid(0x78, 10).toHex(), QByteArray("04040204011404040404"));
+  EXPECT_EQ(db.mid(0x800, 6 + 28).toHex(),
+            QByteArray("000000004800" "80000003" "800b4645" "5a657461000000000000000000000000" "00000000"));
+
+  const QByteArray px = layout.ReadFile("TABLEB.PX");
+  ASSERT_EQ(px.size(), 0x800 + 2048);
+  QByteArray want(0x62, '\0');
+  auto put = [&want](int at, const char* hex) {
+    const QByteArray b = QByteArray::fromHex(hex);
+    want.replace(at, b.size(), b);
+  };
+  put(0x00, "2200" "0008" "01" "02" "01000000" "0100" "0100" "0100" "0100" "0400");
+  put(0x1E, "0100" "01" "0300" "0000");
+  put(0x2C, "01");
+  put(0x30, "5e00006b" "5800006b");
+  put(0x39, "0b" "0100");
+  put(0x49, "01000000");
+  put(0x51, "b100");
+  put(0x58, "040402040114" "6200006b");
+  EXPECT_EQ(px.left(0x62).toHex(), want.toHex());
+  EXPECT_EQ(px.mid(0x62, 10), QByteArray("TABLEB.PX\0", 10));
+  EXPECT_EQ(px.mid(0x800, 6 + 34).toHex(),
+            QByteArray("000000000000" "80000003" "800b4645" "5a657461000000000000000000000000" "00000000" "8001" "8003" "8000"));
+}
+
+}  // namespace
