@@ -167,11 +167,11 @@ Value Table::ReadBlob(const FieldDef& field, const std::uint8_t* bytes) {
     data = blobs_->Read(bytes, field.size);
   }
   if (data.isNull()) return Value();
-  if (field.type == FieldType::kMemo || field.type == FieldType::kFmtMemo) {
-    {
-      return Value(charset_->Decode(reinterpret_cast<const std::uint8_t*>(data.constData()),
-                                    static_cast<int>(data.size())));
-    }
+  // A formatted memo holds rich text in a binary layout of its own; it is
+  // handed out as its bytes.
+  if (field.type == FieldType::kMemo) {
+    return Value(charset_->Decode(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                  static_cast<int>(data.size())));
   }
   return Value(std::move(data));
 }

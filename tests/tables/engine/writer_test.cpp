@@ -187,6 +187,26 @@ TEST_F(WriterTest, CreateWritesBesideAndRefusesAnExistingTable) {
   EXPECT_FALSE(layout_.Exists("Data/Bad.DB"));
 }
 
+// Code pages with characters of two bytes: text is cut between characters.
+TEST_F(WriterTest, DoubleByteTextIsCutAtACharacterBoundary) {
+  te::TableSpec spec;
+  spec.fields = {Field("Text", FieldType::kAlpha, 5)};
+  spec.codePage = 936;
+  spec.sortOrder = 0x03;
+  spec.sortName = QStringLiteral("china");
+  te::Table::Create(kName, spec);
+  {
+    std::unique_ptr<te::Table> t = te::Table::Open(kName, te::OpenOptions{true, {}});
+    t->Add({QString::fromUtf8("中文字")});   // 6 bytes: the third character does not fit
+    t->Add({QString::fromUtf8("a中文字")});  // 7 bytes: "a" and two characters fit
+    t->Close();
+  }
+  const std::vector<te::Record> rows = ReadAll(kName);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0], Value(QString::fromUtf8("中文")));
+  EXPECT_EQ(rows[1][0], Value(QString::fromUtf8("a中文")));
+}
+
 TEST_F(WriterTest, TablesWithSecondaryIndexesAreNotWritten) {
   te::Table::Create(kName, EveryType());
   layout_.WriteFile("Data/every.X02", QByteArray(16, '\0'));
