@@ -53,7 +53,7 @@ class Table {
   static std::unique_ptr<Table> Open(const QString& name, const OpenOptions& options = {});
   // Creates an empty table; the files are written under temporary names and
   // renamed into place. Fails with kTableExists when the .DB exists.
-  static void Create(const QString& name, const TableSpec& spec);
+  static void Create(const QString& name, const TableDef& def);
   // Removes all records of a closed table, keeping its structure.
   static void EmptyTable(const QString& name, const QString& password = QString());
   // "X" and "X.DB" name "X.DB"; other extensions are kept.

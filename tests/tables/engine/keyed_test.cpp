@@ -22,13 +22,13 @@ namespace {
 const QString kName = QStringLiteral("C:\\Keyed.DB");
 
 // Long, Date, Alpha 20 key and two Long fields: 56 records per 2 KB block.
-te::TableSpec ThreeFieldKey() {
-  te::TableSpec spec;
-  spec.fields = {Field("Id", FieldType::kLong), Field("Day", FieldType::kDate),
+te::TableDef ThreeFieldKey() {
+  te::TableDef def;
+  def.fields = {Field("Id", FieldType::kLong), Field("Day", FieldType::kDate),
                  Field("Name", FieldType::kAlpha, 20), Field("Qty", FieldType::kLong),
                  Field("Amount", FieldType::kLong)};
-  spec.keyFields = 3;
-  return spec;
+  def.keyFields = 3;
+  return def;
 }
 
 te::Record Row(int id) {
@@ -126,9 +126,9 @@ TEST_F(KeyedTest, DuplicateKeysAreRefusedAndNothingChanges) {
 // Id (Long), Ref (Long), Text (Alpha 20), apart from the time of change.
 TEST(CreateTest, UnkeyedHeaderMatchesTheReferenceLayout) {
   testsupport::TempLayout layout;
-  te::TableSpec spec;
-  spec.fields = {Field("Id", FieldType::kLong), Field("Ref", FieldType::kLong), Field("Text", FieldType::kAlpha, 20)};
-  te::Table::Create(QStringLiteral("C:\\TABLEA.DB"), spec);
+  te::TableDef def;
+  def.fields = {Field("Id", FieldType::kLong), Field("Ref", FieldType::kLong), Field("Text", FieldType::kAlpha, 20)};
+  te::Table::Create(QStringLiteral("C:\\TABLEA.DB"), def);
   {
     std::unique_ptr<te::Table> t = te::Table::Open(QStringLiteral("C:\\TABLEA.DB"), te::OpenOptions{true, {}});
     t->Add({1, 10, "First"});
