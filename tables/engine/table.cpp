@@ -115,6 +115,13 @@ void Table::RefuseSecondaryIndexes() const {
 
 Table::~Table() = default;
 
+int Table::FieldIndex(const QString& name) const {
+  for (std::size_t i = 0; i < h_.fields.size(); ++i) {
+    if (h_.fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 std::unique_ptr<Cursor> Table::Scan() { return std::make_unique<Cursor>(this); }
 
 std::int64_t Table::ReadBlocks(int first, int count, std::uint8_t* out) {

@@ -69,6 +69,8 @@ class Table {
   const TableHeader& Header() const { return h_; }
   const std::vector<FieldDef>& Fields() const { return h_.fields; }
   int KeyFieldCount() const { return h_.numKeyFields; }
+  // The index of the field named `name` (letter case ignored), or -1.
+  int FieldIndex(const QString& name) const;
   std::uint32_t RecordCount() const { return h_.numRecords; }
   const Charset& TextCharset() const { return *charset_; }
 

@@ -77,6 +77,8 @@ TEST_F(WriterTest, EveryTypeRoundTripsWithNullsAndExtremes) {
   EXPECT_EQ(out[4][9], Value(te::Decimal{QStringLiteral("5.00")}));
   EXPECT_EQ(out[4][12], Value(101));
   std::unique_ptr<te::Table> t = te::Table::Open(kName);
+  EXPECT_EQ(t->FieldIndex(QStringLiteral("stamp")), 8);
+  EXPECT_EQ(t->FieldIndex(QStringLiteral("Missing")), -1);
   EXPECT_EQ(t->Header().autoIncrement, 101u);
   EXPECT_EQ(t->Header().codePage, 437u);
   EXPECT_EQ(t->Header().version, 11);
