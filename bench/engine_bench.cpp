@@ -56,10 +56,10 @@ void Run(const std::string& command) {
 
 void OursAppend(const std::string& dir) {
   const QString name = Win(dir + "/append.db");
-  te::TableSpec spec;
-  spec.fields = {{QStringLiteral("Id"), te::FieldType::kLong, 4}, {QStringLiteral("Ref"), te::FieldType::kLong, 4},
+  te::TableDef def;
+  def.fields = {{QStringLiteral("Id"), te::FieldType::kLong, 4}, {QStringLiteral("Ref"), te::FieldType::kLong, 4},
                  {QStringLiteral("Text"), te::FieldType::kAlpha, 20}};
-  te::Table::Create(name, spec);
+  te::Table::Create(name, def);
   std::unique_ptr<te::Table> t = te::Table::Open(name, te::OpenOptions{true, {}});
   te::Record r(3);
   for (int i = 0; i < kRecords; ++i) {
@@ -113,11 +113,11 @@ void SqliteAppend(const std::string& dir) {
 void OursKeyed(const std::string& dir) {
   const std::vector<int> perm = Permutation();
   const QString name = Win(dir + "/keyed.db");
-  te::TableSpec spec;
-  spec.fields = {{QStringLiteral("Id"), te::FieldType::kLong, 4}, {QStringLiteral("Day"), te::FieldType::kDate, 4},
+  te::TableDef def;
+  def.fields = {{QStringLiteral("Id"), te::FieldType::kLong, 4}, {QStringLiteral("Day"), te::FieldType::kDate, 4},
                  {QStringLiteral("Name"), te::FieldType::kAlpha, 20}};
-  spec.keyFields = 3;
-  te::Table::Create(name, spec);
+  def.keyFields = 3;
+  te::Table::Create(name, def);
   std::unique_ptr<te::Table> t = te::Table::Open(name, te::OpenOptions{true, {}});
   te::Record r(3);
   for (int k : perm) {

@@ -160,27 +160,27 @@ TableHeader ParseDbHeader(const QByteArray& raw, std::int64_t fileSize, const QS
   return h;
 }
 
-TableHeader BuildDbHeader(TableSpec spec, const QString& tableName, const QString& file) {
+TableHeader BuildDbHeader(TableDef def, const QString& tableName, const QString& file) {
   auto fail = [&file](const QString& why) { ThrowEngineError(kBadFieldDef, file, why); };
-  const int nf = static_cast<int>(spec.fields.size());
+  const int nf = static_cast<int>(def.fields.size());
   if (nf < 1 || nf > 255) fail(QStringLiteral("A table needs 1 to 255 fields."));
-  if (spec.keyFields < 0 || spec.keyFields > nf || spec.keyFields > 16) {
+  if (def.keyFields < 0 || def.keyFields > nf || def.keyFields > 16) {
     fail(QStringLiteral("Impossible number of key fields."));
   }
-  std::shared_ptr<const Charset> charset = Charset::For(spec.codePage, spec.sortOrder);
-  if (!charset) fail(QStringLiteral("Code page %1 is not available.").arg(spec.codePage));
+  std::shared_ptr<const Charset> charset = Charset::For(def.codePage, def.sortOrder);
+  if (!charset) fail(QStringLiteral("Code page %1 is not available.").arg(def.codePage));
   QSet<QString> seen;
   int recordSize = 0;
   std::vector<QByteArray> names;
   for (int i = 0; i < nf; ++i) {
-    FieldDef& fd = spec.fields[static_cast<std::size_t>(i)];
+    FieldDef& fd = def.fields[static_cast<std::size_t>(i)];
     if (!IsKnownFieldType(static_cast<std::uint8_t>(fd.type))) fail(QStringLiteral("Unknown field type."));
     if (HasFixedSize(fd.type)) fd.size = StoredSize(fd);
     if (IsBlobType(fd.type) && fd.size == 0) fd.size = fd.type == FieldType::kMemo ? 11 : 10;
     if (!ValidFieldSize(fd.type, fd.size) || (fd.type == FieldType::kMemo && fd.size < 11)) {
       fail(QStringLiteral("Field %1 has an impossible size.").arg(fd.name));
     }
-    if (i < spec.keyFields && IsBlobType(fd.type)) fail(QStringLiteral("A blob field cannot be a key."));
+    if (i < def.keyFields && IsBlobType(fd.type)) fail(QStringLiteral("A blob field cannot be a key."));
     const QByteArray name = charset->Encode(fd.name, 26);
     if (fd.name.isEmpty() || fd.name.size() > 25 || name.size() != fd.name.size() ||
         name.contains('\0')) {
@@ -191,7 +191,7 @@ TableHeader BuildDbHeader(TableSpec spec, const QString& tableName, const QStrin
     names.push_back(name);
     recordSize += StoredSize(fd);
   }
-  int code = spec.blockSizeCode;
+  int code = def.blockSizeCode;
   if (code == 0) {
     for (int c : {2, 4, 8, 16, 32}) {
       if (recordSize <= c * 1024 - f::kBlockHeaderSize) { code = c; break; }
@@ -213,13 +213,13 @@ TableHeader BuildDbHeader(TableSpec spec, const QString& tableName, const QStrin
   for (const QByteArray& n : names) namesLen += static_cast<int>(n.size()) + 1;
   const int fieldNumsOff = fieldNamesOff + namesLen;
   const int sortNameOff = fieldNumsOff + 2 * nf;
-  const QByteArray sortName = spec.sortName.toLatin1();
+  const QByteArray sortName = def.sortName.toLatin1();
   const int used = sortNameOff + static_cast<int>(sortName.size()) + 1;
   const int headerSize = (used + f::kDefaultHeaderSize - 1) / f::kDefaultHeaderSize * f::kDefaultHeaderSize;
 
   QByteArray raw(headerSize, '\0');
   std::uint8_t* p = Bytes(raw);
-  const bool keyed = spec.keyFields > 0;
+  const bool keyed = def.keyFields > 0;
   f::PutU16(p + f::kRecordSize, static_cast<std::uint32_t>(recordSize));
   f::PutU16(p + f::kHeaderSize, static_cast<std::uint32_t>(headerSize));
   p[f::kFileType] = keyed ? f::kKeyedDb : f::kUnkeyedDb;
@@ -227,9 +227,9 @@ TableHeader BuildDbHeader(TableSpec spec, const QString& tableName, const QStrin
   f::PutU16(p + f::kCounter12, 3);
   if (keyed) f::PutU32(p + f::kRuntimePointer16, f::kPointerBase + 0x1000);
   f::PutU16(p + f::kNumFields, static_cast<std::uint32_t>(nf));
-  f::PutU16(p + f::kNumKeyFields, static_cast<std::uint32_t>(spec.keyFields));
+  f::PutU16(p + f::kNumKeyFields, static_cast<std::uint32_t>(def.keyFields));
   f::PutU32(p + f::kEncryption1, 0xFF00FF00u);
-  p[f::kSortOrder] = spec.sortOrder;
+  p[f::kSortOrder] = def.sortOrder;
   p[f::kChangeCount1] = 1;
   p[f::kChangeCount2] = 1;
   f::PutU32(p + f::kTableNamePtr, f::kPointerBase + tableNamePtrOff);
@@ -244,7 +244,7 @@ TableHeader BuildDbHeader(TableSpec spec, const QString& tableName, const QStrin
   f::PutU32(p + f::kModifiedTime, static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()));
   f::PutU16(p + f::kNextFieldId, static_cast<std::uint32_t>(nf + 1));
   f::PutU16(p + f::kFieldNumsRel, static_cast<std::uint32_t>(fieldNumsOff - f::kFixedEnd));
-  f::PutU16(p + f::kCodePage, spec.codePage);
+  f::PutU16(p + f::kCodePage, def.codePage);
   p[f::kExt6C] = 1;
   p[f::kExt6D] = 1;
   f::PutU16(p + f::kSortNameRel, static_cast<std::uint32_t>(sortNameOff - f::kFixedEnd));
@@ -252,7 +252,7 @@ TableHeader BuildDbHeader(TableSpec spec, const QString& tableName, const QStrin
 
   int namePos = fieldNamesOff;
   for (int i = 0; i < nf; ++i) {
-    const FieldDef& fd = spec.fields[static_cast<std::size_t>(i)];
+    const FieldDef& fd = def.fields[static_cast<std::size_t>(i)];
     p[s + 2 * i] = static_cast<std::uint8_t>(fd.type);
     p[s + 2 * i + 1] = static_cast<std::uint8_t>(fd.size);
     f::PutU32(p + fieldNamePtrsOff + 4 * i, f::kPointerBase + namePos);

@@ -56,7 +56,7 @@ TableHeader ParseDbHeader(const QByteArray& raw, std::int64_t fileSize, const QS
 int HeaderSizeOf(const std::uint8_t* fixed);
 
 // What a new table looks like.
-struct TableSpec {
+struct TableDef {
   std::vector<FieldDef> fields;
   int keyFields = 0;         // the key is the first keyFields fields
   int blockSizeCode = 0;     // 0: the smallest of 2, 4, 8, 16, 32 that holds a record
@@ -68,7 +68,7 @@ struct TableSpec {
 // The header of an empty table named `tableName` ("KASSA.DB"): level 5, or
 // level 7 when blocks above 4 KB are needed. Fills in the sizes of fixed-size
 // fields. Throws kBadFieldDef naming `file` for an impossible definition.
-TableHeader BuildDbHeader(TableSpec spec, const QString& tableName, const QString& file);
+TableHeader BuildDbHeader(TableDef def, const QString& tableName, const QString& file);
 
 // The header of a .PX file for `db`.
 QByteArray BuildPxHeader(const TableHeader& db, const QString& indexName, int pxBlockSizeCode,

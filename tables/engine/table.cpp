@@ -87,13 +87,40 @@ void Table::OpenFiles(const QString& name, const OpenOptions& options) {
   if (writable_ && (h_.fileType != f::kKeyedDb && h_.fileType != f::kUnkeyedDb)) {
     Fail(kNotSupported, QStringLiteral("Only data tables can be written."));
   }
+  if (writable_) RefuseSecondaryIndexes();
   for (std::size_t i = 0; i < h_.fields.size(); ++i) {
     if (h_.fields[i].type == FieldType::kAutoInc) autoIncField_ = static_cast<int>(i);
   }
   pendingAutoInc_ = h_.autoIncrement;
 }
 
+// Secondary indexes (.Xnn/.Ynn, .XGn/.YGn) hold data block numbers that a
+// write would make stale; the engine does not maintain them, so it does not
+// write such tables.
+void Table::RefuseSecondaryIndexes() const {
+  const QString file = platform::winpath::FileName(name_);
+  const QString folder = name_.left(name_.size() - file.size());
+  const QString stem = file.left(file.size() - platform::winpath::Extension(file).size());
+  std::vector<platform::DirEntry> entries;
+  if (platform::ListDirectory(folder, &entries) != platform::kOk) return;
+  for (const platform::DirEntry& e : entries) {
+    if (e.isDirectory || !e.name.startsWith(stem, Qt::CaseInsensitive)) continue;
+    const QString ext = e.name.mid(stem.size()).toUpper();
+    if (ext.size() == 3 && (ext[0] == u'X' || ext[0] == u'Y') && (ext[1].isDigit() || ext[1] == u'G') &&
+        ext[2].isDigit()) {
+      Fail(kNotSupported, QStringLiteral("The table has secondary indexes (%1).").arg(e.name));
+    }
+  }
+}
+
 Table::~Table() = default;
+
+int Table::FieldIndex(const QString& name) const {
+  for (std::size_t i = 0; i < h_.fields.size(); ++i) {
+    if (h_.fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
 
 std::unique_ptr<Cursor> Table::Scan() { return std::make_unique<Cursor>(this); }
 
@@ -147,11 +174,11 @@ Value Table::ReadBlob(const FieldDef& field, const std::uint8_t* bytes) {
     data = blobs_->Read(bytes, field.size);
   }
   if (data.isNull()) return Value();
-  if (field.type == FieldType::kMemo || field.type == FieldType::kFmtMemo) {
-    {
-      return Value(charset_->Decode(reinterpret_cast<const std::uint8_t*>(data.constData()),
-                                    static_cast<int>(data.size())));
-    }
+  // A formatted memo holds rich text in a binary layout of its own; it is
+  // handed out as its bytes.
+  if (field.type == FieldType::kMemo) {
+    return Value(charset_->Decode(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                  static_cast<int>(data.size())));
   }
   return Value(std::move(data));
 }

@@ -47,11 +47,13 @@ struct OpenOptions {
 class Table {
  public:
   // Fails with kNoSuchTable, kTableBusy (sharing), kHeaderCorrupt,
-  // kNoTableRights (encrypted and no or a wrong password).
+  // kNoTableRights (encrypted and no or a wrong password); for writing also
+  // with kNotSupported when the table has secondary indexes, which the
+  // engine does not maintain.
   static std::unique_ptr<Table> Open(const QString& name, const OpenOptions& options = {});
   // Creates an empty table; the files are written under temporary names and
   // renamed into place. Fails with kTableExists when the .DB exists.
-  static void Create(const QString& name, const TableSpec& spec);
+  static void Create(const QString& name, const TableDef& def);
   // Removes all records of a closed table, keeping its structure.
   static void EmptyTable(const QString& name, const QString& password = QString());
   // "X" and "X.DB" name "X.DB"; other extensions are kept.
@@ -67,6 +69,8 @@ class Table {
   const TableHeader& Header() const { return h_; }
   const std::vector<FieldDef>& Fields() const { return h_.fields; }
   int KeyFieldCount() const { return h_.numKeyFields; }
+  // The index of the field named `name` (letter case ignored), or -1.
+  int FieldIndex(const QString& name) const;
   std::uint32_t RecordCount() const { return h_.numRecords; }
   const Charset& TextCharset() const { return *charset_; }
 
@@ -101,6 +105,7 @@ class Table {
  private:
   Table() = default;
   void OpenFiles(const QString& name, const OpenOptions& options);
+  void RefuseSecondaryIndexes() const;
   void EncodeInto(const Record& record, std::uint8_t* out);
   void WriteBlocks(int first, int count, std::uint8_t* data);
   void WriteHeader();

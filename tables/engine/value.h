@@ -57,12 +57,13 @@ struct Decimal {
 };
 
 // One value with its null state. Kinds by field type:
-//   Alpha, Memo, Formatted memo          text
+//   Alpha, Memo                          text
 //   Short, Long Integer, Autoincrement   int
 //   Number, Money                        double
 //   Date / Time / Timestamp              date / time / date-time (no time zone)
 //   Logical                              bool
-//   Bytes, Blob, OLE, Graphic            bytes (blobs as stored in the .MB)
+//   Bytes, Blob, OLE, Graphic,
+//   Formatted memo                       bytes (blobs as stored in the .MB)
 //   BCD                                  decimal
 class Value {
  public:

@@ -371,10 +371,10 @@ void Table::EmptyTable(const QString& name, const QString& password) {
   t->Close();
 }
 
-void Table::Create(const QString& nameIn, const TableSpec& spec) {
+void Table::Create(const QString& nameIn, const TableDef& def) {
   const QString name = platform::ExpandFileName(DbName(nameIn));
   if (platform::FileExists(name)) ThrowEngineError(kTableExists, name);
-  const TableHeader h = BuildDbHeader(spec, platform::winpath::FileName(name), name);
+  const TableHeader h = BuildDbHeader(def, platform::winpath::FileName(name), name);
   if (h.Keyed()) WritePrimaryIndex(CompanionName(name, QStringLiteral("PX")), h, {});
   const QString temp = CompanionName(name, QStringLiteral("~DB"));
   platform::File file;

@@ -68,6 +68,7 @@ QString Format(const te::FieldDef& f, const te::Value& v) {
     case te::FieldType::kBcd: return v.As<te::Decimal>().text;
     case te::FieldType::kBytes: return QString::fromLatin1(v.As<QByteArray>().toHex());
     case te::FieldType::kBlob:
+    case te::FieldType::kFmtMemo:  // rich text in a binary layout
     case te::FieldType::kOle:
     case te::FieldType::kGraphic:
       return QStringLiteral("<%1 bytes>").arg(v.As<QByteArray>().size());

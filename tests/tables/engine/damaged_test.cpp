@@ -25,11 +25,11 @@ class DamagedTest : public ::testing::Test {
  protected:
   // 300 records of 28 bytes: blocks 1-5 of 72 and block 5 with 12.
   void SetUp() override {
-    te::TableSpec spec;
-    spec.fields = {Field("Id", te::FieldType::kLong), Field("Ref", te::FieldType::kLong),
+    te::TableDef def;
+    def.fields = {Field("Id", te::FieldType::kLong), Field("Ref", te::FieldType::kLong),
                    Field("Text", te::FieldType::kAlpha, 20)};
-    spec.keyFields = 1;
-    te::Table::Create(kName, spec);
+    def.keyFields = 1;
+    te::Table::Create(kName, def);
     std::unique_ptr<te::Table> t = te::Table::Open(kName, te::OpenOptions{true, {}});
     for (int i = 1; i <= 300; ++i) t->Add({i, i * 2, QStringLiteral("text %1").arg(i)});
     t->Close();

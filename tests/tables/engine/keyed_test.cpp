@@ -22,13 +22,13 @@ namespace {
 const QString kName = QStringLiteral("C:\\Keyed.DB");
 
 // Long, Date, Alpha 20 key and two Long fields: 56 records per 2 KB block.
-te::TableSpec ThreeFieldKey() {
-  te::TableSpec spec;
-  spec.fields = {Field("Id", FieldType::kLong), Field("Day", FieldType::kDate),
+te::TableDef ThreeFieldKey() {
+  te::TableDef def;
+  def.fields = {Field("Id", FieldType::kLong), Field("Day", FieldType::kDate),
                  Field("Name", FieldType::kAlpha, 20), Field("Qty", FieldType::kLong),
                  Field("Amount", FieldType::kLong)};
-  spec.keyFields = 3;
-  return spec;
+  def.keyFields = 3;
+  return def;
 }
 
 te::Record Row(int id) {
@@ -126,9 +126,9 @@ TEST_F(KeyedTest, DuplicateKeysAreRefusedAndNothingChanges) {
 // Id (Long), Ref (Long), Text (Alpha 20), apart from the time of change.
 TEST(CreateTest, UnkeyedHeaderMatchesTheReferenceLayout) {
   testsupport::TempLayout layout;
-  te::TableSpec spec;
-  spec.fields = {Field("Id", FieldType::kLong), Field("Ref", FieldType::kLong), Field("Text", FieldType::kAlpha, 20)};
-  te::Table::Create(QStringLiteral("C:\\TABLEA.DB"), spec);
+  te::TableDef def;
+  def.fields = {Field("Id", FieldType::kLong), Field("Ref", FieldType::kLong), Field("Text", FieldType::kAlpha, 20)};
+  te::Table::Create(QStringLiteral("C:\\TABLEA.DB"), def);
   {
     std::unique_ptr<te::Table> t = te::Table::Open(QStringLiteral("C:\\TABLEA.DB"), te::OpenOptions{true, {}});
     t->Add({1, 10, "First"});
@@ -159,6 +159,57 @@ TEST(CreateTest, UnkeyedHeaderMatchesTheReferenceLayout) {
             QByteArray("000000001c00" "80000001" "8000000a" "4669727374" "000000000000000000000000000000"));
   EXPECT_EQ(file.mid(0x822, 0xC).toHex(), QByteArray("80000002" "7ffffffb" "53866700"));
   EXPECT_EQ(file.size(), 0x800 + 2048);
+}
+
+}  // namespace
+
+namespace {
+
+// The keyed example of the format notes: its .DB header fields and the
+// whole .PX header and index block. The used header length 0x51 follows the
+// layout rule (sort name at 0x10A, "ascii" and its NUL end at 0x110).
+TEST(CreateTest, KeyedTableAndIndexMatchTheReferenceLayout) {
+  testsupport::TempLayout layout;
+  te::Table::Create(QStringLiteral("C:\\TABLEB.DB"), ThreeFieldKey());
+  {
+    std::unique_ptr<te::Table> t = te::Table::Open(QStringLiteral("C:\\TABLEB.DB"), te::OpenOptions{true, {}});
+    t->Add({7, QDate(2024, 1, 15), "Beta", 1, 2});
+    t->Add({3, QDate(2023, 12, 31), "Zeta", 3, 300});
+    t->Add({7, QDate(2024, 1, 15), "Alpha", 4, 5});
+    t->Close();
+  }
+  const QByteArray db = layout.ReadFile("TABLEB.DB");
+  struct Field16 { int at; int value; };
+  for (const Field16& f : {Field16{0x00, 0x24}, Field16{0x21, 5}, Field16{0x23, 3}, Field16{0x51, 0x110},
+                           Field16{0x64, 6}, Field16{0x66, 0xA8}, Field16{0x6E, 0xB2}}) {
+    EXPECT_EQ((static_cast<std::uint8_t>(db[f.at]) | static_cast<std::uint8_t>(db[f.at + 1]) << 8), f.value)
+        << "at 0x" << std::hex << f.at;
+  }
+  EXPECT_EQ(db.mid(0x04, 1).toHex(), QByteArray("00"));
+  EXPECT_EQ(db.mid(0x16, 4).toHex(), QByteArray("0010006b"));
+  EXPECT_EQ(db.mid(0x78, 10).toHex(), QByteArray("04040204011404040404"));
+  EXPECT_EQ(db.mid(0x800, 6 + 28).toHex(),
+            QByteArray("000000004800" "80000003" "800b4645" "5a657461000000000000000000000000" "00000000"));
+
+  const QByteArray px = layout.ReadFile("TABLEB.PX");
+  ASSERT_EQ(px.size(), 0x800 + 2048);
+  QByteArray want(0x62, '\0');
+  auto put = [&want](int at, const char* hex) {
+    const QByteArray b = QByteArray::fromHex(hex);
+    want.replace(at, b.size(), b);
+  };
+  put(0x00, "2200" "0008" "01" "02" "01000000" "0100" "0100" "0100" "0100" "0400");
+  put(0x1E, "0100" "01" "0300" "0000");
+  put(0x2C, "01");
+  put(0x30, "5e00006b" "5800006b");
+  put(0x39, "0b" "0100");
+  put(0x49, "01000000");
+  put(0x51, "b100");
+  put(0x58, "040402040114" "6200006b");
+  EXPECT_EQ(px.left(0x62).toHex(), want.toHex());
+  EXPECT_EQ(px.mid(0x62, 10), QByteArray("TABLEB.PX\0", 10));
+  EXPECT_EQ(px.mid(0x800, 6 + 34).toHex(),
+            QByteArray("000000000000" "80000003" "800b4645" "5a657461000000000000000000000000" "00000000" "8001" "8003" "8000"));
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ std::vector<std::vector<std::string>> CanonicalRows(const QString& name) {
 
 TEST(PeerTest, PxlibReadsOurTables) {
   testsupport::TempLayout layout;
-  te::TableSpec spec;
-  spec.fields = {Field("Id", FieldType::kLong), Field("Name", FieldType::kAlpha, 12),
+  te::TableDef def;
+  def.fields = {Field("Id", FieldType::kLong), Field("Name", FieldType::kAlpha, 12),
                  Field("Day", FieldType::kDate), Field("Small", FieldType::kShort),
                  Field("Num", FieldType::kNumber), Field("Cash", FieldType::kMoney),
                  Field("Flag", FieldType::kLogical), Field("At", FieldType::kTime),
@@ -43,9 +43,9 @@ TEST(PeerTest, PxlibReadsOurTables) {
                  Field("Raw", FieldType::kBytes, 3)};
   for (int keyed : {0, 1}) {
     SCOPED_TRACE(keyed);
-    spec.keyFields = keyed;
+    def.keyFields = keyed;
     const QString name = keyed ? QStringLiteral("C:\\Keyed.DB") : QStringLiteral("C:\\Plain.DB");
-    te::Table::Create(name, spec);
+    te::Table::Create(name, def);
     std::unique_ptr<te::Table> t = te::Table::Open(name, te::OpenOptions{true, {}});
     std::mt19937 rng(11);
     for (int i = 0; i < 2000; ++i) {

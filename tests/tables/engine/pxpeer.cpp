@@ -57,7 +57,7 @@ std::string Canonical(const te::FieldDef& field, const te::Value& v, const te::C
         return Hex(b.constData(), static_cast<int>(b.size()));
       }
       return v.As<QString>().toStdString();
-    case te::FieldType::kMemo: case te::FieldType::kFmtMemo: {
+    case te::FieldType::kMemo: {
       const QByteArray b = charset.Encode(v.As<QString>(), 1 << 30);
       return Hex(b.constData(), static_cast<int>(b.size()));
     }

@@ -29,10 +29,10 @@ struct Outcome {
 // every possible write; checks what each attempt leaves behind.
 Outcome AddUnderFaults(testsupport::TempLayout& layout, int keyFields, const std::vector<int>& before,
             const std::vector<int>& after, FileOp op) {
-  te::TableSpec spec;
-  spec.fields = {Field("Id", te::FieldType::kLong), Field("Text", te::FieldType::kAlpha, 200)};
-  spec.keyFields = keyFields;
-  te::Table::Create(kName, spec);
+  te::TableDef def;
+  def.fields = {Field("Id", te::FieldType::kLong), Field("Text", te::FieldType::kAlpha, 200)};
+  def.keyFields = keyFields;
+  te::Table::Create(kName, def);
   {
     std::unique_ptr<te::Table> t = te::Table::Open(kName, te::OpenOptions{true, {}});
     for (int i : before) t->Add(Row(i));

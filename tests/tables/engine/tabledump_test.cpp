@@ -34,16 +34,16 @@ Result Dump(const std::string& args) {
 
 TEST(TabledumpTest, PrintsFieldsAndRecordsInItsFormat) {
   testsupport::TempLayout layout;
-  te::TableSpec spec;
-  spec.fields = {Field("Id", FieldType::kAutoInc), Field("Name", FieldType::kAlpha, 12),
+  te::TableDef def;
+  def.fields = {Field("Id", FieldType::kAutoInc), Field("Name", FieldType::kAlpha, 12),
                  Field("Day", FieldType::kDate), Field("S", FieldType::kShort),
                  Field("I", FieldType::kLong), Field("N", FieldType::kNumber),
                  Field("M", FieldType::kMoney), Field("L", FieldType::kLogical),
                  Field("T", FieldType::kTime), Field("At", FieldType::kTimestamp),
                  Field("Dec", FieldType::kBcd, 2), Field("Y", FieldType::kBytes, 2),
                  Field("Memo", FieldType::kMemo, 15), Field("G", FieldType::kGraphic, 10)};
-  spec.keyFields = 1;
-  te::Table::Create(QStringLiteral("C:\\Dump.DB"), spec);
+  def.keyFields = 1;
+  te::Table::Create(QStringLiteral("C:\\Dump.DB"), def);
   {
     std::unique_ptr<te::Table> t = te::Table::Open(QStringLiteral("C:\\Dump.DB"), te::OpenOptions{true, {}});
     t->Add({2, QString::fromUtf8("a,b \"q\" Så"), QDate(2024, 3, 9), -7, 123456, 0.1, 1e20, true,

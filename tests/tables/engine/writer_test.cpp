@@ -25,16 +25,16 @@ class WriterTest : public ::testing::Test {
  protected:
   void SetUp() override { layout_.MakeDir("Data"); }
 
-  static te::TableSpec EveryType() {
-    te::TableSpec spec;
-    spec.fields = {Field("Name", FieldType::kAlpha, 10), Field("Day", FieldType::kDate),
+  static te::TableDef EveryType() {
+    te::TableDef def;
+    def.fields = {Field("Name", FieldType::kAlpha, 10), Field("Day", FieldType::kDate),
                    Field("Small", FieldType::kShort), Field("Big", FieldType::kLong),
                    Field("Num", FieldType::kNumber), Field("Cash", FieldType::kMoney),
                    Field("Flag", FieldType::kLogical), Field("At", FieldType::kTime),
                    Field("Stamp", FieldType::kTimestamp), Field("Dec", FieldType::kBcd, 2),
                    Field("Raw", FieldType::kBytes, 4), Field("Note", FieldType::kMemo, 20),
                    Field("Id", FieldType::kAutoInc)};
-    return spec;
+    return def;
   }
 
   testsupport::TempLayout layout_;
@@ -77,6 +77,8 @@ TEST_F(WriterTest, EveryTypeRoundTripsWithNullsAndExtremes) {
   EXPECT_EQ(out[4][9], Value(te::Decimal{QStringLiteral("5.00")}));
   EXPECT_EQ(out[4][12], Value(101));
   std::unique_ptr<te::Table> t = te::Table::Open(kName);
+  EXPECT_EQ(t->FieldIndex(QStringLiteral("stamp")), 8);
+  EXPECT_EQ(t->FieldIndex(QStringLiteral("Missing")), -1);
   EXPECT_EQ(t->Header().autoIncrement, 101u);
   EXPECT_EQ(t->Header().codePage, 437u);
   EXPECT_EQ(t->Header().version, 11);
@@ -108,9 +110,9 @@ TEST_F(WriterTest, UnstorableValuesAreRefused) {
 }
 
 TEST_F(WriterTest, AppendKeepsOrderOverBlocksFlushesAndReopening) {
-  te::TableSpec spec;
-  spec.fields = {Field("N", FieldType::kLong), Field("Text", FieldType::kAlpha, 200)};
-  te::Table::Create(kName, spec);
+  te::TableDef def;
+  def.fields = {Field("N", FieldType::kLong), Field("Text", FieldType::kAlpha, 200)};
+  te::Table::Create(kName, def);
   int n = 0;
   for (int round = 0; round < 3; ++round) {
     std::unique_ptr<te::Table> t = te::Table::Open(kName, te::OpenOptions{true, {}});
@@ -138,10 +140,10 @@ TEST_F(WriterTest, EmptyKeepsTheStructure) {
   for (int keyed : {0, 1}) {
     SCOPED_TRACE(keyed);
     const QString name = keyed ? QStringLiteral("C:\\Data\\K") : QStringLiteral("C:\\Data\\U");
-    te::TableSpec spec;
-    spec.fields = {Field("Id", FieldType::kLong), Field("Text", FieldType::kAlpha, 30)};
-    spec.keyFields = keyed;
-    te::Table::Create(name, spec);
+    te::TableDef def;
+    def.fields = {Field("Id", FieldType::kLong), Field("Text", FieldType::kAlpha, 30)};
+    def.keyFields = keyed;
+    te::Table::Create(name, def);
     {
       std::unique_ptr<te::Table> t = te::Table::Open(name, te::OpenOptions{true, {}});
       for (int i = 0; i < 500; ++i) t->Add({i, "x"});
@@ -161,18 +163,18 @@ TEST_F(WriterTest, EmptyKeepsTheStructure) {
 }
 
 TEST_F(WriterTest, CreateWritesBesideAndRefusesAnExistingTable) {
-  te::TableSpec spec;
-  spec.fields = {Field("Id", FieldType::kLong), Field("Text", FieldType::kAlpha, 20)};
-  spec.keyFields = 1;
-  te::Table::Create(QStringLiteral("C:\\Data\\Keys"), spec);
+  te::TableDef def;
+  def.fields = {Field("Id", FieldType::kLong), Field("Text", FieldType::kAlpha, 20)};
+  def.keyFields = 1;
+  te::Table::Create(QStringLiteral("C:\\Data\\Keys"), def);
   EXPECT_TRUE(layout_.Exists("Data/Keys.DB"));
   EXPECT_TRUE(layout_.Exists("Data/Keys.PX"));
   EXPECT_FALSE(layout_.Exists("Data/Keys.~DB"));
-  EXPECT_EQ(ErrorOf([] { te::Table::Create(QStringLiteral("C:\\Data\\keys.db"), te::TableSpec{{Field("A", FieldType::kShort)}}); }),
+  EXPECT_EQ(ErrorOf([] { te::Table::Create(QStringLiteral("C:\\Data\\keys.db"), te::TableDef{{Field("A", FieldType::kShort)}}); }),
             te::kTableExists);
   EXPECT_EQ(ErrorOf([] { te::Table::Open(QStringLiteral("C:\\Data\\Missing")); }), te::kNoSuchTable);
 
-  const te::TableSpec bad[] = {
+  const te::TableDef bad[] = {
       {{}, 0},
       {{Field("A", FieldType::kAlpha, 0)}, 0},
       {{Field("A", FieldType::kAlpha, 256)}, 0},
@@ -181,10 +183,37 @@ TEST_F(WriterTest, CreateWritesBesideAndRefusesAnExistingTable) {
       {{Field("A", FieldType::kShort)}, 2},
       {{Field("", FieldType::kShort)}, 0},
   };
-  for (const te::TableSpec& s : bad) {
+  for (const te::TableDef& s : bad) {
     EXPECT_EQ(ErrorOf([&] { te::Table::Create(QStringLiteral("C:\\Data\\Bad"), s); }), te::kBadFieldDef);
   }
   EXPECT_FALSE(layout_.Exists("Data/Bad.DB"));
+}
+
+// Code pages with characters of two bytes: text is cut between characters.
+TEST_F(WriterTest, DoubleByteTextIsCutAtACharacterBoundary) {
+  te::TableDef def;
+  def.fields = {Field("Text", FieldType::kAlpha, 5)};
+  def.codePage = 936;
+  def.sortOrder = 0x03;
+  def.sortName = QStringLiteral("china");
+  te::Table::Create(kName, def);
+  {
+    std::unique_ptr<te::Table> t = te::Table::Open(kName, te::OpenOptions{true, {}});
+    t->Add({QString::fromUtf8("中文字")});   // 6 bytes: the third character does not fit
+    t->Add({QString::fromUtf8("a中文字")});  // 7 bytes: "a" and two characters fit
+    t->Close();
+  }
+  const std::vector<te::Record> rows = ReadAll(kName);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0], Value(QString::fromUtf8("中文")));
+  EXPECT_EQ(rows[1][0], Value(QString::fromUtf8("a中文")));
+}
+
+TEST_F(WriterTest, TablesWithSecondaryIndexesAreNotWritten) {
+  te::Table::Create(kName, EveryType());
+  layout_.WriteFile("Data/every.X02", QByteArray(16, '\0'));
+  EXPECT_EQ(ErrorOf([] { te::Table::Open(kName, te::OpenOptions{true, {}}); }), te::kNotSupported);
+  EXPECT_TRUE(ReadAll(kName).empty());  // reading is fine
 }
 
 TEST_F(WriterTest, EngineErrorsNameTheFileAndTheirText) {
