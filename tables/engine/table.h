@@ -42,6 +42,9 @@ class Cursor;
 struct OpenOptions {
   bool write = false;
   QString password;  // needed for an encrypted table
+  // Holds the .DB against every other open (emptying, rewriting); a table
+  // that someone else has open then fails with kTableBusy.
+  bool exclusive = false;
 };
 
 class Table {
