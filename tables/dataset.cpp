@@ -11,9 +11,13 @@ namespace tables {
 
 namespace {
 
+// Table1 reads and writes its table shared; its files may be deleted under
+// it (the key table build deletes the old table while Table1 still holds it
+// from the build before, and closes it afterwards).
 engine::OpenOptions WriteOptions() {
   engine::OpenOptions options;
   options.write = true;
+  options.shareDelete = true;
   return options;
 }
 
@@ -223,7 +227,7 @@ void TTable::Open() {
   const QString path = TablePath();
   std::unique_ptr<engine::Table> table =
       engine::Session::Get().OpenTable(path, WriteOptions());
-  hold_.Acquire(table->Name());
+  hold_.Acquire(table->Name(), true);
   table_ = std::move(table);
   BuildFields(table_->Fields());
   SetActive(true);
@@ -255,19 +259,12 @@ void TTable::Post() {
   CheckActive();
   if (!appending_) return;
   table_->Add(pending_);
-  // A keyed table rewrites its index, which our own hold must not block.
-  const bool keyed = table_->KeyFieldCount() > 0;
-  if (keyed) hold_.Release();
-  try {
-    table_->Flush();
-  } catch (...) {
-    // The record stays appended, as it was before the Post.
-    if (keyed) hold_.Acquire(table_->Name());
-    throw;
-  }
-  if (keyed) hold_.Acquire(table_->Name());
+  // A failed store keeps the record appended, as it was before the Post.
+  table_->Flush();
   appending_ = false;
   pending_.clear();
+  // A keyed table has written a new index file: hold that one.
+  if (table_->KeyFieldCount() > 0) hold_.Acquire(table_->Name(), true);
 }
 
 std::int64_t TTable::RecordCount() const { return table_ ? table_->RecordCount() : 0; }

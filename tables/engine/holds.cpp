@@ -11,12 +11,14 @@ bool IsBusyCode(platform::ErrorCode rc) {
 }
 }  // namespace
 
-void IndexHold::Acquire(const QString& dbPath) {
+void IndexHold::Acquire(const QString& dbPath, bool shareDelete) {
   Release();
   const QString px = Table::CompanionName(dbPath, QStringLiteral("PX"));
   if (!platform::FileExists(px)) return;
   const platform::ErrorCode rc =
-      platform::File::Open(px, platform::kAccessRead, platform::kShareRead | platform::kShareWrite,
+      platform::File::Open(px, platform::kAccessRead,
+                           platform::kShareRead | platform::kShareWrite |
+                               (shareDelete ? platform::kShareDelete : platform::kShareNone),
                            platform::Disposition::kOpenExisting, &file_);
   if (IsBusyCode(rc)) ThrowEngineError(kTableBusy, dbPath);
 }

@@ -21,8 +21,8 @@ class IndexHold {
  public:
   IndexHold() = default;
   // Holds the .PX of `dbPath` when there is one; kTableBusy when another
-  // program holds it exclusively.
-  void Acquire(const QString& dbPath);
+  // program holds it exclusively. `shareDelete` lets others delete it.
+  void Acquire(const QString& dbPath, bool shareDelete = false);
   void Release();
   bool Held() const { return file_.IsOpen(); }
 

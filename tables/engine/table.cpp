@@ -48,7 +48,8 @@ void Table::OpenFiles(const QString& name, const OpenOptions& options) {
   writable_ = options.write;
   const unsigned access = writable_ ? platform::kAccessReadWrite : platform::kAccessRead;
   const unsigned share =
-      options.exclusive ? platform::kShareNone : platform::kShareRead | platform::kShareWrite;
+      (options.exclusive ? platform::kShareNone : platform::kShareRead | platform::kShareWrite) |
+      (options.shareDelete ? platform::kShareDelete : platform::kShareNone);
   platform::ErrorCode rc =
       platform::File::Open(name_, access, share, platform::Disposition::kOpenExisting, &file_);
   if (rc == platform::kErrorFileNotFound || rc == platform::kErrorPathNotFound) {

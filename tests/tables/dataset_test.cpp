@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "tables/engine/engine_errors.h"
 #include "tests/tables/tables_fixture.h"
 
@@ -131,6 +132,30 @@ TEST_F(DataSetTest, TableAppendPostEmptyAndDropUnposted) {
   query_.Close();
   table_.EmptyTable();
   EXPECT_TRUE(ReadAll(Path("Tangenter.DB")).empty());
+}
+
+TEST_F(DataSetTest, KeyTableBuiltTwiceWhileTable1StaysOpen) {
+  for (int run = 0; run < 2; ++run) {
+    // The build's steps: delete the old file, create, close, empty, open.
+    platform::DeleteFile(Path("Tangenter.DB"));
+    MakeKeys();
+    table_.SetTableName(QStringLiteral("Tangenter.DB"));
+    table_.Close();
+    table_.EmptyTable();
+    table_.Open();
+    table_.Append();
+    table_.Fields(0).SetAsInteger(run);
+    table_.Post();
+  }
+  EXPECT_EQ(ReadAll(Path("Tangenter.DB")), (std::vector<te::Record>{{1, te::Value(), te::Value()}}));
+  // An open result holds its table: then the old file stays, and so the
+  // table exists.
+  query_.SetSQL({QStringLiteral("select * from Tangenter")});
+  query_.Open();
+  EXPECT_EQ(platform::DeleteFile(Path("Tangenter.DB")), platform::kErrorSharingViolation);
+  query_.Close();
+  EXPECT_EQ(FailureOf([&] { MakeKeys(); }),
+            QStringLiteral("Table already exists.\r\nFile: C:\\Morvalla\\Tangenter.DB"));
 }
 
 TEST_F(DataSetTest, KeyedTablePostsAndRefusesARepeatedKey) {

@@ -74,11 +74,11 @@ class SharingTest : public TablesTest {
   tables::TTable table_{QStringLiteral("Table1")};
 };
 
-TEST_F(SharingTest, AnOpenTableInAnotherProcessIsNeitherEmptiedNorDeleted) {
+TEST_F(SharingTest, AnOpenResultInAnotherProcessKeepsTheTableWhole) {
   Holder holder([] {
-    static tables::TTable other(QStringLiteral("Table1"));
+    static tables::TQuery other(QStringLiteral("Query1"));
     other.SetDatabaseName(kDir);
-    other.SetTableName(QStringLiteral("Kassa.DB"));
+    other.SetSQL({QStringLiteral("select * from Kassa")});
     other.Open();
   });
   EXPECT_EQ(FailureOf([&] { table_.EmptyTable(); }), Busy());
@@ -89,14 +89,30 @@ TEST_F(SharingTest, AnOpenTableInAnotherProcessIsNeitherEmptiedNorDeleted) {
   EXPECT_EQ(platform::MoveFile(Path("Kassa.PX"), Path("Kassa1.PX")), platform::kErrorSharingViolation);
   // Reading is shared.
   EXPECT_EQ(ReadAll(Path("Kassa.DB")).size(), 1u);
-  table_.Open();
-  table_.Close();
 
   holder.Release();
   table_.EmptyTable();
   EXPECT_TRUE(ReadAll(Path("Kassa.DB")).empty());
   Sql(QStringLiteral("drop table Kassa"));
   EXPECT_FALSE(layout_.Exists("Morvalla/Kassa.PX"));
+}
+
+TEST_F(SharingTest, AnOpenTableInAnotherProcessIsNeitherEmptiedNorDropped) {
+  Holder holder([] {
+    static tables::TTable other(QStringLiteral("Table1"));
+    other.SetDatabaseName(kDir);
+    other.SetTableName(QStringLiteral("Kassa.DB"));
+    other.Open();
+  });
+  EXPECT_EQ(FailureOf([&] { table_.EmptyTable(); }), Busy());
+  EXPECT_EQ(FailureOf([] { Sql(QStringLiteral("drop table Kassa")); }), Busy());
+  // Adding records is shared.
+  table_.Open();
+  table_.Append();
+  table_.Fields(0).SetAsInteger(2);
+  table_.Post();
+  table_.Close();
+  EXPECT_EQ(ReadAll(Path("Kassa.DB")).size(), 2u);
 }
 
 TEST_F(SharingTest, AHeldLockFileMarksTheTableInUse) {
