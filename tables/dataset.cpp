@@ -104,8 +104,24 @@ void TDataSet::SetDatabaseName(const QString& name) {
 }
 
 void TDataSet::Close() {
-  active_ = false;
   fields_.clear();
+  SetActive(false);
+}
+
+void TDataSet::SetActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  // A copy: a listener may add or remove listeners.
+  const auto listeners = listeners_;
+  for (const auto& entry : listeners) entry.second();
+}
+
+void TDataSet::AddStateListener(const void* owner, std::function<void()> listener) {
+  listeners_.emplace_back(owner, std::move(listener));
+}
+
+void TDataSet::RemoveStateListener(const void* owner) {
+  std::erase_if(listeners_, [owner](const auto& entry) { return entry.first == owner; });
 }
 
 QString TDataSet::Directory() const { return engine::DatabaseDirectory(databaseName_); }
@@ -163,8 +179,8 @@ void TQuery::Run(bool wantRows) {
   if (!result) Fail(QStringLiteral("Error creating cursor handle"));
   result_ = std::move(result);
   BuildFields(result_->Fields());
-  SetActive(true);
   First();
+  SetActive(true);
 }
 
 void TQuery::ExecSQL() {
@@ -178,10 +194,10 @@ void TQuery::Open() {
 }
 
 void TQuery::Close() {
-  TDataSet::Close();
   result_.reset();
   recNo_ = 0;
   eof_ = true;
+  TDataSet::Close();
 }
 
 void TQuery::First() {

@@ -18,6 +18,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -86,9 +88,16 @@ class TDataSet {
   // Thrown by the classes' checks and by TField.
   [[noreturn]] void Fail(const QString& text) const;
 
+  // Views (through their data source) learn here that the data set opened
+  // or closed, so that they fetch its fields and rows anew. `owner` names
+  // the listener for removal.
+  void AddStateListener(const void* owner, std::function<void()> listener);
+  void RemoveStateListener(const void* owner);
+
  protected:
   friend class TField;
-  void SetActive(bool active) { active_ = active; }
+  // Tells the listeners when the state changes.
+  void SetActive(bool active);
   // Fails with "Cannot perform this operation on an open dataset" when open.
   void CheckInactive() const;
   // Fails with "Cannot perform this operation on a closed dataset" when closed.
@@ -107,6 +116,7 @@ class TDataSet {
   QString databaseName_;
   bool active_ = false;
   std::vector<std::unique_ptr<TField>> fields_;
+  std::vector<std::pair<const void*, std::function<void()>>> listeners_;
 };
 
 class TQuery : public TDataSet {

@@ -201,7 +201,8 @@ QString TablePath(const QString& directory, const QString& table) {
   const QString name = Table::DbName(table);
   if (name.contains(u':') || name.startsWith(u'\\')) return platform::ExpandFileName(name);
   QString path = directory;
-  if (!path.endsWith(u'\\')) path += u'\\';
+  // "C:" is the current directory of drive C:, not its root.
+  if (!path.endsWith(u'\\') && !path.endsWith(u':')) path += u'\\';
   return platform::ExpandFileName(path + name);
 }
 

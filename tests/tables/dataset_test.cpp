@@ -84,6 +84,18 @@ TEST_F(DataSetTest, QueryResultFieldsAndChecks) {
   EXPECT_EQ(rows, (QStringList{QStringLiteral("1/12/Kaffe"), QStringLiteral("2/13/")}));
   EXPECT_EQ(query_.RecordCount(), 2);
 
+  // A view hears of each opening and closing, and sees the new state.
+  QStringList heard;
+  query_.AddStateListener(this, [&] {
+    heard << (query_.Active() ? QStringLiteral("open %1").arg(query_.FieldCount()) : QStringLiteral("closed"));
+  });
+  query_.SetSQL({QStringLiteral("select Vara from Tangenter")});
+  query_.Open();
+  query_.Open();  // already open: nothing happens
+  query_.RemoveStateListener(this);
+  query_.Close();
+  EXPECT_EQ(heard, (QStringList{QStringLiteral("closed"), QStringLiteral("open 1")}));
+
   // A statement that gives no rows cannot be opened.
   query_.SetSQL({QStringLiteral("insert into Tangenter (Kassanr) values (3)")});
   EXPECT_EQ(FailureOf([&] { query_.Open(); }), QStringLiteral("Query1: Error creating cursor handle"));
