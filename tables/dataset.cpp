@@ -220,6 +220,12 @@ const engine::Record* TQuery::RowAt(std::int64_t index) const {
   return result_ ? result_->Row(index) : nullptr;
 }
 
+QString TQuery::TextAt(std::int64_t index, int field) const {
+  const engine::Record* row = RowAt(index);
+  if (row == nullptr || field < 0 || field >= static_cast<int>(row->size())) return QString();
+  return engine::ValueText((*row)[static_cast<std::size_t>(field)]);
+}
+
 const engine::Record* TQuery::CurrentRecord() const { return eof_ && recNo_ == 0 ? nullptr : RowAt(recNo_); }
 
 // ------------------------------------------------------------------ TTable

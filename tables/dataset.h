@@ -148,6 +148,9 @@ class TQuery : public TDataSet {
   // Row `index` of the result, read on demand; nullptr past the end. For
   // views that show rows by number.
   const engine::Record* RowAt(std::int64_t index) const;
+  // Field `field` of row `index` as TField::AsString shows it; "" past the
+  // end.
+  QString TextAt(std::int64_t index, int field) const;
   // The result itself (nullptr while closed).
   engine::ResultSet* Result() const { return result_.get(); }
 

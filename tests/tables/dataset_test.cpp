@@ -83,6 +83,8 @@ TEST_F(DataSetTest, QueryResultFieldsAndChecks) {
   }
   EXPECT_EQ(rows, (QStringList{QStringLiteral("1/12/Kaffe"), QStringLiteral("2/13/")}));
   EXPECT_EQ(query_.RecordCount(), 2);
+  EXPECT_EQ(query_.TextAt(1, 1), QStringLiteral("13"));
+  EXPECT_EQ(query_.TextAt(1, 2), QString());
 
   // A view hears of each opening and closing, and sees the new state.
   QStringList heard;

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include <csignal>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +115,30 @@ TEST_F(SharingTest, AnOpenTableInAnotherProcessIsNeitherEmptiedNorDropped) {
   table_.Post();
   table_.Close();
   EXPECT_EQ(ReadAll(Path("Kassa.DB")).size(), 2u);
+}
+
+TEST_F(SharingTest, PostedRecordsSurviveAKilledProgram) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    tables::TTable table(QStringLiteral("Table1"));
+    table.SetDatabaseName(kDir);
+    table.SetTableName(QStringLiteral("Kassa.DB"));
+    table.Open();
+    for (int nr : {5, 3}) {
+      table.Append();
+      table.Fields(0).SetAsInteger(nr);
+      table.Fields(1).SetAsString(QStringLiteral("Posted"));
+      table.Post();
+    }
+    table.Append();
+    table.Fields(0).SetAsInteger(4);
+    raise(SIGKILL);  // no Close, no return to any event loop
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadAll(Path("Kassa.DB")),
+            (std::vector<te::Record>{{1, "Kaffe"}, {3, "Posted"}, {5, "Posted"}}));
 }
 
 TEST_F(SharingTest, AHeldLockFileMarksTheTableInUse) {
