@@ -59,10 +59,11 @@ bool ConvertValue(const Value& in, const FieldDef& target, Value* out) {
     case FieldType::kMemo:
     case FieldType::kFmtMemo:
       if (in.Is<QByteArray>()) return false;
+      // Dates and times in the written form that converts back.
+      if (in.Is<QDate>()) return *out = Value(in.As<QDate>().toString(Qt::ISODate)), true;
+      if (in.Is<QTime>()) return *out = Value(in.As<QTime>().toString(Qt::ISODate)), true;
+      if (in.Is<QDateTime>()) return *out = Value(in.As<QDateTime>().toString(Qt::ISODate)), true;
       *out = Value(ValueText(in));
-      if (in.Is<QDate>()) *out = Value(in.As<QDate>().toString(Qt::ISODate));
-      if (in.Is<QTime>()) *out = Value(in.As<QTime>().toString(Qt::ISODate));
-      if (in.Is<QDateTime>()) *out = Value(in.As<QDateTime>().toString(Qt::ISODate));
       return true;
     case FieldType::kShort:
     case FieldType::kLong:

@@ -29,7 +29,6 @@
 //   0x2E07  kSqlTypeMismatch     "Type mismatch in expression."
 //   0x2E08  kSqlNoDatabase       "Invalid database name."
 //   0x3303  kTableBusy        "Table is busy."
-//   0x3E01  kEngineStartFailed   (no text: the engine could not be started)
 //
 // The 0x2Exx codes are the local SQL's: a statement that is not understood
 // carries "Token: <token>" and "Line Number: <n>" as context entries. A
@@ -74,7 +73,6 @@ enum EngineError : std::uint16_t {
   kSqlTypeMismatch = 0x2E07,
   kSqlNoDatabase = 0x2E08,
   kTableBusy = 0x3303,
-  kEngineStartFailed = 0x3E01,
 };
 
 // The text of a code; empty for a code the engine does not know.

@@ -103,7 +103,6 @@ struct ErrorCase {
 
 TEST_F(SqlExecutorTest, ErrorsSayWhatAndWhere) {
   Sql(kKeys);
-  const QString file = Path("Tangenter.DB");
   const ErrorCase cases[] = {
       {"CREATE TABLE Tangenter (a Integer)", "Table already exists.|File: C:\\Morvalla\\Tangenter.DB"},
       {"select * from Saknas", "Table does not exist.|File: C:\\Morvalla\\Saknas.DB"},
@@ -132,7 +131,6 @@ TEST_F(SqlExecutorTest, ErrorsSayWhatAndWhere) {
     EXPECT_EQ(message, QString::fromUtf8(c.message).replace(u'|', QStringLiteral("\r\n")))
         << c.statement;
   }
-  (void)file;
 }
 
 TEST_F(SqlExecutorTest, DatabaseNamesAndTableNames) {
