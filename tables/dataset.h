@@ -12,6 +12,15 @@
 // Storing: TTable::Post hands the record to the file at once (written to the
 // operating system, not to the device), so a record that was posted is in
 // the table before the handler goes on, whatever happens to the program next.
+// Storing at each Post rather than when control returns to the event loop
+// keeps the promise also when a failure is shown before the loop runs again
+// (the failure display runs a loop of its own) and costs one block and one
+// header write per record; bulk copies go through INSERT ... SELECT, which
+// stores in one step. A keyed table also rewrites its index at each Post.
+//
+// Sharing: TTable holds its table shared and lets it be deleted under it; a
+// TQuery result holds its table shared and not deletable (see
+// tables/engine/holds.h).
 #pragma once
 
 #include <QString>
