@@ -1,21 +1,79 @@
 // The data-access classes of the window: `TDataSet` with its two kinds
-// `TQuery` (runs one statement) and `TTable` (opens one table), and
+// `TQuery` (runs one statement, holds its last result) and `TTable` (opens
+// one table for appending), `TField` (one field of a data set) and
 // `TDataSource`, the link from a data set to a view.
 //
 // A data set accepts a new database name only while it is closed; the same
 // name is always accepted. Failed checks are EDatabaseError, their text
-// prefixed with the component's name and ": ".
+// prefixed with the component's name and ": "; the engine's failures are
+// EDBEngineError (tables/engine/engine_errors.h). The engine starts at the
+// first operation that touches a table.
+//
+// Storing: TTable::Post hands the record to the file at once (written to the
+// operating system, not to the device), so a record that was posted is in
+// the table before the handler goes on, whatever happens to the program next.
+// Storing at each Post rather than when control returns to the event loop
+// keeps the promise also when a failure is shown before the loop runs again
+// (the failure display runs a loop of its own) and costs one block and one
+// header write per record; bulk copies go through INSERT ... SELECT, which
+// stores in one step. A keyed table also rewrites its index at each Post.
+//
+// Sharing: TTable holds its table shared and lets it be deleted under it; a
+// TQuery result holds its table shared and not deletable (see
+// tables/engine/holds.h).
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <memory>
+#include <vector>
+
+#include "tables/engine/holds.h"
+#include "tables/engine/result_set.h"
+#include "tables/engine/table.h"
+
 namespace tables {
+
+class TDataSet;
+
+class TField {
+ public:
+  TField(TDataSet* owner, int index, engine::FieldDef def);
+
+  const QString& FieldName() const { return def_.name; }
+  engine::FieldType DataType() const { return def_.type; }
+  // Characters of a text field; 0 for the other types.
+  int Size() const;
+  int Index() const { return index_; }
+  // Characters a view gives the field: integer and date fields 10, text
+  // fields their size.
+  int DisplayWidth() const;
+
+  // The value in the current record (null when there is none).
+  engine::Value Value() const;
+  bool IsNull() const { return Value().IsNull(); }
+  // Integers in decimal, dates in the system's short date format, text as
+  // stored; null gives "".
+  QString AsString() const;
+
+  // Only on a record being appended (TTable). Text is cut to the field's size.
+  void SetAsInteger(std::int64_t value);
+  void SetAsString(const QString& text);
+
+ private:
+  TDataSet* owner_;
+  int index_;
+  engine::FieldDef def_;
+};
 
 class TDataSet {
  public:
   explicit TDataSet(QString name) : name_(std::move(name)) {}
-  virtual ~TDataSet() = default;
+  virtual ~TDataSet();
   TDataSet(const TDataSet&) = delete;
   TDataSet& operator=(const TDataSet&) = delete;
 
@@ -26,39 +84,134 @@ class TDataSet {
   void SetDatabaseName(const QString& name);
 
   bool Active() const { return active_; }
-  virtual void Close() { active_ = false; }
+  virtual void Close();
+
+  // The fields of the open data set, in order.
+  int FieldCount() const { return static_cast<int>(fields_.size()); }
+  TField& Fields(int index) const;
+  // Letter case ignored; fails with "Field '<name>' not found".
+  TField& FieldByName(const QString& name) const;
+  // nullptr when there is no such field.
+  TField* FindField(const QString& name) const;
+
+  // Thrown by the classes' checks and by TField.
+  [[noreturn]] void Fail(const QString& text) const;
+
+  // Views (through their data source) learn here that the data set opened
+  // or closed, so that they fetch its fields and rows anew. `owner` names
+  // the listener for removal.
+  void AddStateListener(const void* owner, std::function<void()> listener);
+  void RemoveStateListener(const void* owner);
 
  protected:
-  void SetActive(bool active) { active_ = active; }
+  friend class TField;
+  // Tells the listeners when the state changes.
+  void SetActive(bool active);
   // Fails with "Cannot perform this operation on an open dataset" when open.
   void CheckInactive() const;
-  [[noreturn]] void Fail(const QString& text) const;
+  // Fails with "Cannot perform this operation on a closed dataset" when closed.
+  void CheckActive() const;
+  void BuildFields(const std::vector<engine::FieldDef>& defs);
+  void ClearFields() { fields_.clear(); }
+  // The current record, or nullptr.
+  virtual const engine::Record* CurrentRecord() const = 0;
+  // The record being edited, or nullptr when none is.
+  virtual engine::Record* EditRecord() { return nullptr; }
+  // The directory that DatabaseName names.
+  QString Directory() const;
 
  private:
   QString name_;
   QString databaseName_;
   bool active_ = false;
+  std::vector<std::unique_ptr<TField>> fields_;
+  std::vector<std::pair<const void*, std::function<void()>>> listeners_;
 };
 
 class TQuery : public TDataSet {
  public:
   using TDataSet::TDataSet;
+  ~TQuery() override;
+
   const QStringList& SQL() const { return sql_; }
   // Replacing the statement closes an open result.
   void SetSQL(const QStringList& lines);
+  // The statement as the engine gets it: every line followed by CR LF.
+  QString Text() const;
+
+  // Runs a statement that returns no rows; the query stays closed. Fails with
+  // "No SQL statement available" when the text is empty.
+  void ExecSQL();
+  // Runs a SELECT and keeps its read-only result; the first row is current.
+  void Open();
+  void Close() override;
+
+  // Navigation over the result, read lazily.
+  void First();
+  void Next();
+  bool Eof() const { return eof_; }
+  // The current row's number, from 0.
+  std::int64_t RecNo() const { return recNo_; }
+  // The records of the table behind the result (from its header).
+  std::int64_t RecordCount() const;
+  // Row `index` of the result, read on demand; nullptr past the end. For
+  // views that show rows by number.
+  const engine::Record* RowAt(std::int64_t index) const;
+  // Field `field` of row `index` as TField::AsString shows it; "" past the
+  // end.
+  QString TextAt(std::int64_t index, int field) const;
+  // The result itself (nullptr while closed).
+  engine::ResultSet* Result() const { return result_.get(); }
+
+ protected:
+  const engine::Record* CurrentRecord() const override;
 
  private:
+  void Run(bool wantRows);
+
   QStringList sql_;
+  std::unique_ptr<engine::ResultSet> result_;
+  std::int64_t recNo_ = 0;
+  bool eof_ = true;
 };
 
 class TTable : public TDataSet {
  public:
   using TDataSet::TDataSet;
+  ~TTable() override;
+
   const QString& TableName() const { return tableName_; }
+  // "Tangenter.DB": the ending selects the Paradox driver; no ending means
+  // ".DB". Only while closed (the same name is always accepted).
   void SetTableName(const QString& name);
 
+  // Opens the table for reading and writing, shared with other programs.
+  void Open();
+  // Closes; a record appended but not posted is dropped.
+  void Close() override;
+  // Removes all records, keeping the structure: only on the closed table,
+  // and only when no other program has it open.
+  void EmptyTable();
+
+  // Starts a new blank record (posting nothing yet).
+  void Append();
+  // Stores the appended record.
+  void Post();
+  bool Appending() const { return appending_; }
+  std::int64_t RecordCount() const;
+
+ protected:
+  const engine::Record* CurrentRecord() const override;
+  engine::Record* EditRecord() override { return appending_ ? &pending_ : nullptr; }
+
  private:
+  QString TablePath() const;
+
   QString tableName_;
+  std::unique_ptr<engine::Table> table_;
+  engine::IndexHold hold_;
+  engine::Record pending_;
+  bool appending_ = false;
 };
 
 class TDataSource {

@@ -28,6 +28,14 @@ constexpr Entry kTexts[] = {
     {kTableFull, "Table is full."},
     {kNotSupported, "Capability not supported."},
     {kBadFieldValue, "Invalid field value."},
+    {kSqlInvalidKeyword, "Invalid use of keyword."},
+    {kSqlUnexpectedToken, "Token not expected."},
+    {kSqlUnexpectedEnd, "Unexpected end of command."},
+    {kSqlUnknownType, "Invalid field type."},
+    {kSqlCountMismatch, "Number of fields and values do not match."},
+    {kSqlUnknownField, "Field not found."},
+    {kSqlTypeMismatch, "Type mismatch in expression."},
+    {kSqlNoDatabase, "Invalid database name."},
     {kTableBusy, "Table is busy."},
 };
 }  // namespace
@@ -43,6 +51,12 @@ void ThrowEngineError(std::uint16_t code, const QString& file, const QString& de
   std::vector<platform::EngineErrorEntry> entries;
   entries.push_back({code, 0, QStringLiteral("File: ") + file});
   if (!detail.isEmpty()) entries.push_back({code, 0, detail});
+  throw platform::EDBEngineError(code, std::move(entries), &EngineErrorText);
+}
+
+void ThrowEngineErrorWith(std::uint16_t code, const QStringList& contexts) {
+  std::vector<platform::EngineErrorEntry> entries;
+  for (const QString& context : contexts) entries.push_back({code, 0, context});
   throw platform::EDBEngineError(code, std::move(entries), &EngineErrorText);
 }
 

@@ -20,7 +20,19 @@
 //   0x2C06  kTableFull        "Table is full."
 //   0x2C07  kNotSupported     "Capability not supported."
 //   0x2C08  kBadFieldValue    "Invalid field value."
+//   0x2E01  kSqlInvalidKeyword   "Invalid use of keyword."
+//   0x2E02  kSqlUnexpectedToken  "Token not expected."
+//   0x2E03  kSqlUnexpectedEnd    "Unexpected end of command."
+//   0x2E04  kSqlUnknownType      "Invalid field type."
+//   0x2E05  kSqlCountMismatch    "Number of fields and values do not match."
+//   0x2E06  kSqlUnknownField     "Field not found."
+//   0x2E07  kSqlTypeMismatch     "Type mismatch in expression."
+//   0x2E08  kSqlNoDatabase       "Invalid database name."
 //   0x3303  kTableBusy        "Table is busy."
+//
+// The 0x2Exx codes are the local SQL's: a statement that is not understood
+// carries "Token: <token>" and "Line Number: <n>" as context entries. A
+// missing field carries "Field: <name>" and the table's file.
 //
 // Every error carries context entries; the first names the file concerned
 // ("File: C:\Morvalla\Kassa.DB"), further ones say what was wrong. An entry
@@ -28,6 +40,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -51,6 +64,14 @@ enum EngineError : std::uint16_t {
   kTableFull = 0x2C06,
   kNotSupported = 0x2C07,
   kBadFieldValue = 0x2C08,
+  kSqlInvalidKeyword = 0x2E01,
+  kSqlUnexpectedToken = 0x2E02,
+  kSqlUnexpectedEnd = 0x2E03,
+  kSqlUnknownType = 0x2E04,
+  kSqlCountMismatch = 0x2E05,
+  kSqlUnknownField = 0x2E06,
+  kSqlTypeMismatch = 0x2E07,
+  kSqlNoDatabase = 0x2E08,
   kTableBusy = 0x3303,
 };
 
@@ -61,6 +82,10 @@ QString EngineErrorText(std::uint16_t code);
 // second context entry when it is not empty.
 [[noreturn]] void ThrowEngineError(std::uint16_t code, const QString& file,
                                    const QString& detail = QString());
+
+// Throws platform::EDBEngineError for `code` with the given context entries,
+// in order.
+[[noreturn]] void ThrowEngineErrorWith(std::uint16_t code, const QStringList& contexts);
 
 // Throws the engine error for a failed file-system call on `file`.
 [[noreturn]] void ThrowIoError(std::uint16_t code, const QString& file,

@@ -47,8 +47,11 @@ void Table::OpenFiles(const QString& name, const OpenOptions& options) {
   name_ = platform::ExpandFileName(name);
   writable_ = options.write;
   const unsigned access = writable_ ? platform::kAccessReadWrite : platform::kAccessRead;
-  platform::ErrorCode rc = platform::File::Open(name_, access, platform::kShareRead | platform::kShareWrite,
-                                                platform::Disposition::kOpenExisting, &file_);
+  const unsigned share =
+      (options.exclusive ? platform::kShareNone : platform::kShareRead | platform::kShareWrite) |
+      (options.shareDelete ? platform::kShareDelete : platform::kShareNone);
+  platform::ErrorCode rc =
+      platform::File::Open(name_, access, share, platform::Disposition::kOpenExisting, &file_);
   if (rc == platform::kErrorFileNotFound || rc == platform::kErrorPathNotFound) {
     Fail(kNoSuchTable, QString());
   }

@@ -42,6 +42,12 @@ class Cursor;
 struct OpenOptions {
   bool write = false;
   QString password;  // needed for an encrypted table
+  // Holds the .DB against every other open (emptying, rewriting); a table
+  // that someone else has open then fails with kTableBusy.
+  bool exclusive = false;
+  // Lets others delete or rename the .DB while it is open (the open keeps
+  // reading the old file).
+  bool shareDelete = false;
 };
 
 class Table {

@@ -1,0 +1,235 @@
+#include "tables/engine/executor.h"
+
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "tables/engine/convert.h"
+#include "tables/engine/engine_errors.h"
+#include "tables/engine/header.h"
+#include "tables/engine/session.h"
+#include "tables/engine/sql/parser.h"
+
+namespace tables::engine {
+
+namespace {
+
+OpenOptions WriteOptions() {
+  OpenOptions options;
+  options.write = true;
+  return options;
+}
+
+[[noreturn]] void ThrowSyntax(const sql::SyntaxError& e) {
+  using Kind = sql::SyntaxError::Kind;
+  std::uint16_t code = kSqlUnexpectedToken;
+  QString detail;
+  switch (e.kind) {
+    case Kind::kUnexpectedToken: code = kSqlUnexpectedToken; break;
+    case Kind::kUnexpectedEnd: code = kSqlUnexpectedEnd; break;
+    case Kind::kInvalidKeyword: code = kSqlInvalidKeyword; break;
+    case Kind::kUnknownType: code = kSqlUnknownType; break;
+    case Kind::kInvalidSize:
+      code = kBadFieldDef;
+      detail = QStringLiteral("A Char field holds 1 to %1 characters.").arg(sql::kMaxCharSize);
+      break;
+    case Kind::kKeyNotLeading:
+      code = kNotSupported;
+      detail = QStringLiteral("The primary key must name the first fields of the table, in order.");
+      break;
+    case Kind::kDuplicateField:
+      code = kBadFieldDef;
+      detail = QStringLiteral("A field is named twice.");
+      break;
+    case Kind::kCountMismatch: code = kSqlCountMismatch; break;
+  }
+  QStringList contexts;
+  if (!detail.isEmpty()) contexts << detail;
+  if (!e.token.isEmpty()) contexts << QStringLiteral("Token: ") + e.token;
+  contexts << QStringLiteral("Line Number: %1").arg(e.line);
+  ThrowEngineErrorWith(code, contexts);
+}
+
+FieldDef MapColumn(const sql::ColumnDefinition& column) {
+  FieldDef f;
+  f.name = column.name;
+  switch (column.type) {
+    case sql::ColumnType::kInteger: f.type = FieldType::kLong; break;
+    case sql::ColumnType::kSmallInt: f.type = FieldType::kShort; break;
+    case sql::ColumnType::kFloat: f.type = FieldType::kNumber; break;
+    case sql::ColumnType::kMoney: f.type = FieldType::kMoney; break;
+    case sql::ColumnType::kBoolean: f.type = FieldType::kLogical; break;
+    case sql::ColumnType::kDate: f.type = FieldType::kDate; break;
+    case sql::ColumnType::kTime: f.type = FieldType::kTime; break;
+    case sql::ColumnType::kTimestamp: f.type = FieldType::kTimestamp; break;
+    case sql::ColumnType::kChar:
+    case sql::ColumnType::kVarChar:
+      f.type = FieldType::kAlpha;
+      f.size = column.size;
+      break;
+  }
+  return f;
+}
+
+// The number of the field `name` (letter case ignored) in `table`.
+int FieldIndex(const Table& table, const QString& name) {
+  const auto& fields = table.Fields();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+  }
+  ThrowEngineErrorWith(kSqlUnknownField,
+                       {QStringLiteral("File: ") + table.Name(), QStringLiteral("Field: ") + name});
+}
+
+std::vector<int> FieldIndexes(const Table& table, const QStringList& names) {
+  std::vector<int> out;
+  if (names.isEmpty()) {
+    for (std::size_t i = 0; i < table.Fields().size(); ++i) out.push_back(static_cast<int>(i));
+  }
+  for (const QString& name : names) out.push_back(FieldIndex(table, name));
+  return out;
+}
+
+void Convert(const Table& table, int field, const Value& in, Value* out) {
+  const FieldDef& def = table.Fields()[static_cast<std::size_t>(field)];
+  if (!ConvertValue(in, def, out)) {
+    ThrowEngineErrorWith(kSqlTypeMismatch,
+                         {QStringLiteral("File: ") + table.Name(), QStringLiteral("Field: ") + def.name});
+  }
+}
+
+Value LiteralValue(const sql::Literal& literal) {
+  switch (literal.kind) {
+    case sql::Literal::Kind::kNull: return Value();
+    case sql::Literal::Kind::kInteger: return Value(static_cast<std::int64_t>(literal.integer));
+    case sql::Literal::Kind::kNumber: return Value(literal.number);
+    case sql::Literal::Kind::kString: return Value(literal.text);
+  }
+  return Value();
+}
+
+void RunCreate(const QString& dir, const sql::CreateTable& s) {
+  TableDef def;
+  for (const auto& column : s.columns) def.fields.push_back(MapColumn(column));
+  def.keyFields = s.keyFields;
+  Table::Create(TablePath(dir, s.table), def);
+}
+
+void RunInsertSelect(const QString& dir, const sql::InsertSelect& s) {
+  Session& session = Session::Get();
+  std::unique_ptr<Table> source = session.OpenTable(TablePath(dir, s.source), OpenOptions{});
+  std::unique_ptr<Table> target = session.OpenTable(TablePath(dir, s.target), WriteOptions());
+  const std::vector<int> to = FieldIndexes(*target, s.targetFields);
+  const std::vector<int> from = FieldIndexes(*source, s.sourceFields);
+  if (to.size() != from.size()) {
+    ThrowEngineErrorWith(kSqlCountMismatch, {QStringLiteral("File: ") + target->Name()});
+  }
+  // Everything is buffered and stored by one Flush: a refused value or a
+  // repeated key leaves the target as it was.
+  std::unique_ptr<Cursor> cursor = source->Scan();
+  Record record;
+  while (cursor->Advance()) {
+    record.assign(target->Fields().size(), Value());
+    for (std::size_t i = 0; i < to.size(); ++i) {
+      Convert(*target, to[i], cursor->Get(from[i]), &record[static_cast<std::size_t>(to[i])]);
+    }
+    target->Add(record);
+  }
+  target->Flush();
+  target->Close();
+}
+
+void RunInsertValues(const QString& dir, const sql::InsertValues& s) {
+  std::unique_ptr<Table> target =
+      Session::Get().OpenTable(TablePath(dir, s.target), WriteOptions());
+  const std::vector<int> to = FieldIndexes(*target, s.fields);
+  if (to.size() != s.values.size()) {
+    ThrowEngineErrorWith(kSqlCountMismatch, {QStringLiteral("File: ") + target->Name()});
+  }
+  Record record(target->Fields().size());
+  for (std::size_t i = 0; i < to.size(); ++i) {
+    Convert(*target, to[i], LiteralValue(s.values[i]), &record[static_cast<std::size_t>(to[i])]);
+  }
+  target->Insert(record);
+  target->Close();
+}
+
+std::unique_ptr<ResultSet> RunSelect(const QString& dir, const sql::Select& s) {
+  const QString path = TablePath(dir, s.table);
+  std::unique_ptr<Table> table = Session::Get().OpenTable(path, OpenOptions{});
+  std::vector<int> columns = FieldIndexes(*table, s.fields);
+  IndexHold hold;
+  hold.Acquire(table->Name());
+  return std::make_unique<ResultSet>(std::move(table), std::move(columns), std::move(hold));
+}
+
+void RunDrop(const QString& dir, const sql::DropTable& s) {
+  const QString path = platform::ExpandFileName(TablePath(dir, s.table));
+  // Held against everyone but our own deleting while the files go.
+  platform::File db;
+  const platform::ErrorCode rc = platform::File::Open(
+      path, platform::kAccessRead, platform::kShareDelete, platform::Disposition::kOpenExisting, &db);
+  if (rc == platform::kErrorFileNotFound || rc == platform::kErrorPathNotFound) {
+    ThrowEngineError(kNoSuchTable, path);
+  }
+  if (rc == platform::kErrorSharingViolation || rc == platform::kErrorLockViolation) {
+    ThrowEngineError(kTableBusy, path);
+  }
+  if (rc != platform::kOk) ThrowIoError(kOpenFailure, path, rc);
+  CheckCompanionsFree(path);
+  if (const platform::ErrorCode del = platform::DeleteFile(path); del != platform::kOk) {
+    ThrowIoError(kWriteFailure, path, del);
+  }
+  for (const char* ext : {"PX", "MB"}) {
+    const QString companion = Table::CompanionName(path, QString::fromLatin1(ext));
+    if (!platform::FileExists(companion)) continue;
+    if (const platform::ErrorCode del = platform::DeleteFile(companion); del != platform::kOk) {
+      ThrowIoError(kWriteFailure, companion, del);
+    }
+  }
+}
+
+}  // namespace
+
+QString DatabaseDirectory(const QString& databaseName) {
+  if (databaseName.isEmpty()) return platform::GetCurrentDir();
+  if (!databaseName.contains(u':') && !databaseName.contains(u'\\')) {
+    ThrowEngineErrorWith(kSqlNoDatabase, {QStringLiteral("Database: ") + databaseName});
+  }
+  return databaseName;
+}
+
+QString TablePath(const QString& directory, const QString& table) {
+  const QString name = Table::DbName(table);
+  if (name.contains(u':') || name.startsWith(u'\\')) return platform::ExpandFileName(name);
+  QString path = directory;
+  // "C:" is the current directory of drive C:, not its root.
+  if (!path.endsWith(u'\\') && !path.endsWith(u':')) path += u'\\';
+  return platform::ExpandFileName(path + name);
+}
+
+std::unique_ptr<ResultSet> Execute(const QString& directory, const QString& text) {
+  Session::Get().EnsureStarted();
+  sql::Statement statement;
+  try {
+    statement = sql::Parse(text);
+  } catch (const sql::SyntaxError& e) {
+    ThrowSyntax(e);
+  }
+  if (const auto* s = std::get_if<sql::CreateTable>(&statement)) RunCreate(directory, *s);
+  if (const auto* s = std::get_if<sql::InsertSelect>(&statement)) RunInsertSelect(directory, *s);
+  if (const auto* s = std::get_if<sql::InsertValues>(&statement)) RunInsertValues(directory, *s);
+  if (const auto* s = std::get_if<sql::DropTable>(&statement)) RunDrop(directory, *s);
+  if (const auto* s = std::get_if<sql::Select>(&statement)) return RunSelect(directory, *s);
+  return nullptr;
+}
+
+void EmptyTableFiles(const QString& dbPath) {
+  Session::Get().EnsureStarted();
+  Session::Get().WithPasswords(dbPath, [&](const QString& password) {
+    std::unique_ptr<Table> table = Table::Open(dbPath, OpenOptions{true, password, true});
+    CheckCompanionsFree(table->Name());
+    table->Empty();
+    table->Close();
+  });
+}
+
+}  // namespace tables::engine

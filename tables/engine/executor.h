@@ -1,0 +1,41 @@
+// Runs statements of the engine's local SQL (see sql/parser.h) on the
+// Paradox tables of one directory.
+//
+// A table named without ending is "<name>.DB" in the directory; a quoted
+// name with ending ("Kassa.DB") is taken as it stands; a name with a drive
+// or a leading "\" is a path of its own. CREATE maps the types to Paradox
+// types (Integer: Long Integer, SmallInt: Short, Float: Number, Money,
+// Boolean: Logical, Date, Time, Timestamp, Char(n)/VarChar(n): Alpha n) and
+// fails with kTableExists when the .DB exists. INSERT converts each value to
+// its field's type (convert.h); fields not named stay null; the records are
+// buffered and stored in one step, so a key violation or a refused value
+// leaves the target as it was. DROP TABLE removes the table's files once
+// nobody else holds them.
+//
+// Errors are EDBEngineError: a statement not understood carries "Token: …"
+// and "Line Number: …" as context entries; a missing field names the field.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "tables/engine/result_set.h"
+
+namespace tables::engine {
+
+// The directory of a database name: a name with ":" or "\" is a directory,
+// the empty name is the current directory. Throws kSqlNoDatabase otherwise.
+QString DatabaseDirectory(const QString& databaseName);
+
+// The full name of the .DB of `table` in `directory`.
+QString TablePath(const QString& directory, const QString& table);
+
+// Runs `text`; a SELECT gives its result, every other statement nullptr.
+std::unique_ptr<ResultSet> Execute(const QString& directory, const QString& text);
+
+// Empties the table (records removed, structure kept) when nobody else has
+// it open.
+void EmptyTableFiles(const QString& dbPath);
+
+}  // namespace tables::engine

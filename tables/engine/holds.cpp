@@ -1,0 +1,39 @@
+#include "tables/engine/holds.h"
+
+#include "tables/engine/engine_errors.h"
+#include "tables/engine/table.h"
+
+namespace tables::engine {
+
+namespace {
+bool IsBusyCode(platform::ErrorCode rc) {
+  return rc == platform::kErrorSharingViolation || rc == platform::kErrorLockViolation;
+}
+}  // namespace
+
+void IndexHold::Acquire(const QString& dbPath, bool shareDelete) {
+  Release();
+  const QString px = Table::CompanionName(dbPath, QStringLiteral("PX"));
+  if (!platform::FileExists(px)) return;
+  const platform::ErrorCode rc =
+      platform::File::Open(px, platform::kAccessRead,
+                           platform::kShareRead | platform::kShareWrite |
+                               (shareDelete ? platform::kShareDelete : platform::kShareNone),
+                           platform::Disposition::kOpenExisting, &file_);
+  if (IsBusyCode(rc)) ThrowEngineError(kTableBusy, dbPath);
+}
+
+void IndexHold::Release() { file_.Close(); }
+
+void CheckCompanionsFree(const QString& dbPath) {
+  for (const char* ext : {"PX", "MB", "LCK"}) {
+    const QString name = Table::CompanionName(dbPath, QString::fromLatin1(ext));
+    if (!platform::FileExists(name)) continue;
+    platform::File probe;
+    const platform::ErrorCode rc = platform::File::Open(
+        name, platform::kAccessRead, platform::kShareNone, platform::Disposition::kOpenExisting, &probe);
+    if (IsBusyCode(rc)) ThrowEngineError(kTableBusy, dbPath);
+  }
+}
+
+}  // namespace tables::engine

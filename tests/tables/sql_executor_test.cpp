@@ -1,0 +1,145 @@
+// Statements through the executor: what each accepted form does to the
+// tables of the directory, and each error with its text and context.
+#include "tables/engine/executor.h"
+
+#include <gtest/gtest.h>
+
+#include "tables/engine/engine_errors.h"
+#include "tests/tables/tables_fixture.h"
+
+namespace {
+
+using namespace tablestest;
+
+class SqlExecutorTest : public TablesTest {};
+
+const QString kKeys = QStringLiteral(
+    "CREATE TABLE Tangenter ( Kassanr Integer,\r\nTangent Integer, Vara Char(20)) \r\n\r\n");
+const QString kKassa0 = QStringLiteral(
+    "CREATE TABLE Kassa0 ( Kassanr Integer,\r\nDatum Date, Vara Char(20), \r\n"
+    " Antal Integer, Summa Integer, \r\n Primary Key(Kassanr,Datum,Vara))\r\n\r\n");
+
+TEST_F(SqlExecutorTest, CreateMapsTypesAndMakesTheFiles) {
+  Sql(kKeys);
+  EXPECT_TRUE(layout_.Exists("Morvalla/Tangenter.DB"));
+  EXPECT_FALSE(layout_.Exists("Morvalla/Tangenter.PX")) << "a table without key is its .DB alone";
+  Sql(kKassa0);
+  EXPECT_TRUE(layout_.Exists("Morvalla/Kassa0.DB"));
+  EXPECT_TRUE(layout_.Exists("Morvalla/Kassa0.PX"));
+
+  Sql(QStringLiteral("create table \"Alla.DB\" (a Integer, b SmallInt, c Float, d Money, "
+                     "e Boolean, f Date, g Time, h Timestamp, i Char(5), j VarChar(30))"));
+  std::unique_ptr<te::Table> all = te::Table::Open(Path("ALLA.DB"));
+  const std::vector<te::FieldType> expected = {
+      te::FieldType::kLong, te::FieldType::kShort,  te::FieldType::kNumber,    te::FieldType::kMoney,
+      te::FieldType::kLogical, te::FieldType::kDate, te::FieldType::kTime, te::FieldType::kTimestamp,
+      te::FieldType::kAlpha, te::FieldType::kAlpha};
+  ASSERT_EQ(all->Fields().size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(all->Fields()[i].type, expected[i]) << i;
+  EXPECT_EQ(all->Fields()[8].size, 5);
+  EXPECT_EQ(all->Fields()[9].size, 30);
+  std::unique_ptr<te::Table> kassa = te::Table::Open(Path("Kassa0"));
+  EXPECT_EQ(kassa->KeyFieldCount(), 3);
+}
+
+TEST_F(SqlExecutorTest, InsertValuesSelectAndDrop) {
+  Sql(kKeys);
+  Sql(QStringLiteral("insert into Tangenter (Vara, Kassanr) values ('Kaffe', 1)"));
+  Sql(QStringLiteral("INSERT INTO \"Tangenter.DB\" (Kassanr, Tangent, Vara)\r\nVALUES ('2', 12.0, 34)"));
+  EXPECT_EQ(ReadAll(Path("Tangenter.DB")),
+            (std::vector<te::Record>{{1, te::Value(), "Kaffe"}, {2, 12, "34"}}));
+
+  std::unique_ptr<te::ResultSet> result = te::Execute(kDir, QStringLiteral("SELECT vara, KASSANR FROM tangenter"));
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->Fields().size(), 2u);
+  EXPECT_EQ(result->Fields()[0].name, QStringLiteral("Vara")) << "named as in the table";
+  EXPECT_EQ(result->Fields()[1].name, QStringLiteral("Kassanr"));
+  EXPECT_EQ(*result->Row(1), (te::Record{"34", 2}));
+  EXPECT_EQ(result->Row(2), nullptr);
+  result.reset();
+
+  EXPECT_EQ(te::Execute(kDir, QStringLiteral("drop table Tangenter")), nullptr);
+  EXPECT_FALSE(layout_.Exists("Morvalla/Tangenter.DB"));
+  Sql(kKassa0);
+  Sql(QStringLiteral("DROP TABLE Kassa0"));
+  EXPECT_FALSE(layout_.Exists("Morvalla/Kassa0.DB"));
+  EXPECT_FALSE(layout_.Exists("Morvalla/Kassa0.PX"));
+}
+
+TEST_F(SqlExecutorTest, InsertSelectConvertsAndLeavesOtherFieldsNull) {
+  Sql(QStringLiteral("create table Kassa (Kassanr SmallInt, Datum Timestamp, Vara Char(15), Antal Integer)"));
+  Sql(QStringLiteral("insert into Kassa (Kassanr, Datum, Vara, Antal) values (2, '2026-12-12T10:30:00', 'Te', 5)"));
+  Sql(QStringLiteral("insert into Kassa (Kassanr, Datum, Vara, Antal) values (1, '2026-12-11', 'Kaffe', 7)"));
+  Sql(kKassa0);
+  Sql(QStringLiteral("INSERT INTO Kassa0 (Kassanr,Datum,Vara) SELECT Kassanr,Datum,Vara FROM Kassa"));
+  EXPECT_EQ(ReadAll(Path("Kassa0.DB")),
+            (std::vector<te::Record>{{1, QDate(2026, 12, 11), "Kaffe", te::Value(), te::Value()},
+                                     {2, QDate(2026, 12, 12), "Te", te::Value(), te::Value()}}))
+      << "in key order, the time of day dropped, Antal and Summa null";
+}
+
+TEST_F(SqlExecutorTest, RepeatedKeyLeavesTheTargetAsItWas) {
+  Sql(QStringLiteral("create table Kassa (Kassanr Integer, Datum Date, Vara Char(15))"));
+  Sql(kKassa0);
+  Sql(QStringLiteral("insert into Kassa0 (Kassanr, Datum, Vara) values (9, '2026-01-01', 'Gammal')"));
+  for (int i = 0; i < 3000; ++i) {
+    // Enough rows for several blocks, and one pair with the same key.
+    Sql(QStringLiteral("insert into Kassa (Kassanr, Datum, Vara) values (%1, '2026-12-12', 'V')")
+            .arg(i == 2999 ? 17 : i));
+  }
+  const QString before = QString::fromLatin1(layout_.ReadFile("Morvalla/Kassa0.DB").toHex());
+  const QString message = FailureOf([] {
+    Sql(QStringLiteral("INSERT INTO Kassa0 (Kassanr,Datum,Vara) SELECT Kassanr,Datum,Vara FROM Kassa"));
+  });
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Key violation."))) << message.toStdString();
+  EXPECT_EQ(QString::fromLatin1(layout_.ReadFile("Morvalla/Kassa0.DB").toHex()), before);
+  EXPECT_EQ(ReadAll(Path("Kassa0.DB")).size(), 1u);
+}
+
+struct ErrorCase {
+  const char* statement;
+  const char* message;  // the whole message, lines joined with "|"
+};
+
+TEST_F(SqlExecutorTest, ErrorsSayWhatAndWhere) {
+  Sql(kKeys);
+  const ErrorCase cases[] = {
+      {"CREATE TABLE Tangenter (a Integer)", "Table already exists.|File: C:\\Morvalla\\Tangenter.DB"},
+      {"select * from Saknas", "Table does not exist.|File: C:\\Morvalla\\Saknas.DB"},
+      {"drop table Saknas", "Table does not exist.|File: C:\\Morvalla\\Saknas.DB"},
+      {"select Kassanr, Pris from Tangenter",
+       "Field not found.|File: C:\\Morvalla\\Tangenter.DB|Field: Pris"},
+      {"insert into Tangenter (Pris) values (1)",
+       "Field not found.|File: C:\\Morvalla\\Tangenter.DB|Field: Pris"},
+      {"insert into Tangenter (Kassanr) values ('ett')",
+       "Type mismatch in expression.|File: C:\\Morvalla\\Tangenter.DB|Field: Kassanr"},
+      {"insert into Tangenter (Kassanr) values (1, 2)",
+       "Number of fields and values do not match.|Token: (|Line Number: 1"},
+      {"CREATE TABLE T ( a Integer,\r\nb Integer, select Char(20))",
+       "Invalid use of keyword.|Token: select|Line Number: 2"},
+      {"CREATE TABLE T (a Integer\r\n\r\n", "Unexpected end of command.|Line Number: 3"},
+      {"create table T (a Blob)", "Invalid field type.|Token: Blob|Line Number: 1"},
+      {"create table T (a Char(300))",
+       "Invalid field definition.|A Char field holds 1 to 255 characters.|Token: 300|Line Number: 1"},
+      {"create table T (a Integer, b Integer, primary key (b))",
+       "Capability not supported.|The primary key must name the first fields of the table, in "
+       "order.|Token: (|Line Number: 1"},
+      {"update Tangenter set Vara = 'x'", "Token not expected.|Token: update|Line Number: 1"},
+  };
+  for (const ErrorCase& c : cases) {
+    const QString message = FailureOf([&] { Sql(QString::fromUtf8(c.statement)); });
+    EXPECT_EQ(message, QString::fromUtf8(c.message).replace(u'|', QStringLiteral("\r\n")))
+        << c.statement;
+  }
+}
+
+TEST_F(SqlExecutorTest, DatabaseNamesAndTableNames) {
+  EXPECT_EQ(te::TablePath(kDir, QStringLiteral("Kassa")), QStringLiteral("C:\\Morvalla\\Kassa.DB"));
+  EXPECT_EQ(te::TablePath(QStringLiteral("C:\\"), QStringLiteral("Kassa.DB")), QStringLiteral("C:\\Kassa.DB"));
+  EXPECT_EQ(te::TablePath(kDir, QStringLiteral("D:\\x\\Kassa")), QStringLiteral("D:\\x\\Kassa.DB"));
+  EXPECT_EQ(te::DatabaseDirectory(kDir), kDir);
+  EXPECT_EQ(FailureOf([] { te::DatabaseDirectory(QStringLiteral("DBDEMOS")); }),
+            QStringLiteral("Invalid database name.\r\nDatabase: DBDEMOS"));
+}
+
+}  // namespace
