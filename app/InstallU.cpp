@@ -17,6 +17,7 @@
 #include "app/image_view.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "tables/kassa/restructure.h"
 #include "weblinks/webpages.h"
 
 namespace app {
@@ -143,6 +144,7 @@ void TForm2::BuildFromDefinition() {
   connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
   connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
   connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
+  connect(Button8, &QPushButton::clicked, this, &TForm2::Button8Click);
   DirectoryListBox1->OnDblClick = [this](QObject* sender) { DirectoryListBox1DblClick(sender); };
   FileListBox1->OnDblClick = [this](QObject* sender) { FileListBox1DblClick(sender); };
 }
@@ -196,6 +198,14 @@ void TForm2::Button3Click() { weblinks::OpenPdfPrinterPage(); }
 void TForm2::Button4Click() { close(); }
 
 void TForm2::Button5Click() { weblinks::OpenUpdatesPage(); }
+
+void TForm2::Button8Click() {
+  tables::kassa::Restructure(Query1, DBDir, [this](const QStringList& lines) {
+    Memo2->setPlainText(lines.join(u'\n'));
+    return Memo2->toPlainText();
+  });
+  DBGrid1->setVisible(true);
+}
 
 void TForm2::DirectoryListBox1DblClick(QObject*) {
   DBDir = DirectoryListBox1->Directory();

@@ -89,6 +89,9 @@ class TForm2 : public QWidget, private textfiles::TextPaneView {
   void Button2Click() { textPane_.Button2Click(); }
   void ComboBox1Click() { textPane_.ComboBox1Click(); }
   void Button5Click();
+  // "Restruct Kassa": Kassa gets its new layout (tables/kassa/restructure.h)
+  // and the grid shows it.
+  void Button8Click();
   // The directory list's double-click, before the list opens the row: the
   // list's directory becomes the data directory, and both data sets' database
   // name (an open one refuses a new name).

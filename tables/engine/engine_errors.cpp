@@ -28,6 +28,8 @@ constexpr Entry kTexts[] = {
     {kTableFull, "Table is full."},
     {kNotSupported, "Capability not supported."},
     {kBadFieldValue, "Invalid field value."},
+    {kTableReadOnly, "Table is read only."},
+    {kReplaceFailed, "Table files could not be replaced."},
     {kSqlInvalidKeyword, "Invalid use of keyword."},
     {kSqlUnexpectedToken, "Token not expected."},
     {kSqlUnexpectedEnd, "Unexpected end of command."},

@@ -20,6 +20,9 @@
 //   0x2C06  kTableFull        "Table is full."
 //   0x2C07  kNotSupported     "Capability not supported."
 //   0x2C08  kBadFieldValue    "Invalid field value."
+//   0x2C09  kTableReadOnly    "Table is read only."  (a file of the table may not be written)
+//   0x2C0A  kReplaceFailed    "Table files could not be replaced."  (moving a
+//                             table's files into the place of another's)
 //   0x2E01  kSqlInvalidKeyword   "Invalid use of keyword."
 //   0x2E02  kSqlUnexpectedToken  "Token not expected."
 //   0x2E03  kSqlUnexpectedEnd    "Unexpected end of command."
@@ -64,6 +67,8 @@ enum EngineError : std::uint16_t {
   kTableFull = 0x2C06,
   kNotSupported = 0x2C07,
   kBadFieldValue = 0x2C08,
+  kTableReadOnly = 0x2C09,
+  kReplaceFailed = 0x2C0A,
   kSqlInvalidKeyword = 0x2E01,
   kSqlUnexpectedToken = 0x2E02,
   kSqlUnexpectedEnd = 0x2E03,

@@ -1,0 +1,208 @@
+#include "tables/kassa/replace_table.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "tables/engine/engine_errors.h"
+#include "tables/engine/holds.h"
+#include "tables/engine/table.h"
+
+namespace tables::kassa {
+
+namespace {
+
+namespace te = tables::engine;
+
+std::function<void(int)>& StepHook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+
+// Numbers the file steps of one call for the test hook.
+class Steps {
+ public:
+  void Next() {
+    ++count_;
+    if (StepHook()) StepHook()(count_);
+  }
+
+ private:
+  int count_ = 0;
+};
+
+QString Px(const QString& db) { return te::Table::CompanionName(db, QStringLiteral("PX")); }
+QString Mb(const QString& db) { return te::Table::CompanionName(db, QStringLiteral("MB")); }
+
+bool IsBusy(platform::ErrorCode rc) {
+  return rc == platform::kErrorSharingViolation || rc == platform::kErrorLockViolation;
+}
+
+[[noreturn]] void FailStep(const QString& what, const QString& from, const QString& to,
+                           platform::ErrorCode rc, const QStringList& extra = {}) {
+  QStringList contexts{QStringLiteral("File: ") + from};
+  if (!to.isEmpty()) contexts << QStringLiteral("File: ") + to;
+  contexts << what;
+  if (rc != platform::kOk) contexts << platform::SysErrorMessage(rc);
+  contexts << extra;
+  te::ThrowEngineErrorWith(te::kReplaceFailed, contexts);
+}
+
+struct Move {
+  QString from;
+  QString to;
+};
+
+// Moves back what `done` moved, newest first; the files it could not put
+// back, as context lines.
+QStringList PutBack(const std::vector<Move>& done) {
+  QStringList notBack;
+  for (auto it = done.rbegin(); it != done.rend(); ++it) {
+    if (platform::MoveFile(it->to, it->from) != platform::kOk) {
+      notBack << QStringLiteral("Not put back: ") + it->to;
+    }
+  }
+  return notBack;
+}
+
+// Holds the old table's files against every other program (deleting and
+// renaming stays allowed, for this program's own steps), after checking that
+// nobody uses them and that they may be written.
+class OldFilesHold {
+ public:
+  explicit OldFilesHold(const QString& db) {
+    if (!platform::FileExists(db)) return;
+    te::CheckCompanionsFree(db);
+    for (const QString& file : {db, Px(db), Mb(db)}) {
+      if (!platform::FileExists(file)) continue;
+      platform::File held;
+      const platform::ErrorCode rc =
+          platform::File::Open(file, platform::kAccessRead, platform::kShareDelete,
+                               platform::Disposition::kOpenExisting, &held);
+      if (IsBusy(rc)) {
+        te::ThrowEngineError(te::kTableBusy, file,
+                             QStringLiteral("Another program has the table open."));
+      }
+      if (rc != platform::kOk) te::ThrowIoError(te::kOpenFailure, file, rc);
+      if (platform::IsReadOnly(file)) {
+        te::ThrowEngineError(te::kTableReadOnly, file,
+                             QStringLiteral("The file is read-only and cannot be replaced."));
+      }
+      files_.push_back(std::move(held));
+    }
+  }
+
+ private:
+  std::vector<platform::File> files_;
+};
+
+}  // namespace
+
+QString AsideName(const QString& file) { return file + QStringLiteral("~old"); }
+
+void SetStepHookForTest(std::function<void(int)> hook) { StepHook() = std::move(hook); }
+
+void ReplaceTable(const QString& targetDb, const QString& sourceDb) {
+  OldFilesHold hold(targetDb);
+  Steps steps;
+  std::vector<Move> done;
+  auto move = [&](const QString& from, const QString& to) {
+    steps.Next();
+    const platform::ErrorCode rc = platform::MoveFile(from, to);
+    if (rc == platform::kOk) {
+      done.push_back({from, to});
+      return;
+    }
+    const QStringList notBack = PutBack(done);
+    FailStep(QStringLiteral("The file could not be renamed; the table is as it was."), from, to,
+             rc, notBack);
+  };
+
+  std::vector<QString> aside;
+  for (const QString& file : {targetDb, Px(targetDb), Mb(targetDb)}) {
+    if (!platform::FileExists(file)) continue;
+    move(file, AsideName(file));
+    aside.push_back(AsideName(file));
+  }
+  move(sourceDb, targetDb);
+  if (platform::FileExists(Px(sourceDb))) move(Px(sourceDb), Px(targetDb));
+
+  // The .DB~old goes last: while it exists the replacement counts as
+  // unfinished.
+  if (!aside.empty()) std::rotate(aside.begin(), aside.begin() + 1, aside.end());
+  bool first = true;
+  for (const QString& file : aside) {
+    steps.Next();
+    const platform::ErrorCode rc = platform::DeleteFile(file);
+    if (rc == platform::kOk) {
+      first = false;
+      continue;
+    }
+    if (first) {
+      const QStringList notBack = PutBack(done);
+      FailStep(QStringLiteral("The old file could not be removed; the table is as it was."), file,
+               QString(), rc, notBack);
+    }
+    FailStep(QStringLiteral("The new table is in place; the old file is removed by the next run."),
+             file, QString(), rc);
+  }
+}
+
+void RecoverReplacement(const QString& targetDb, const QString& sourceDb) {
+  const QString dbOld = AsideName(targetDb);
+  const QString pxOld = AsideName(Px(targetDb));
+  const QString mbOld = AsideName(Mb(targetDb));
+  if (!platform::FileExists(dbOld) && !platform::FileExists(pxOld) &&
+      !platform::FileExists(mbOld)) {
+    return;
+  }
+  Steps steps;
+  auto move = [&](const QString& from, const QString& to) {
+    steps.Next();
+    const platform::ErrorCode rc = platform::MoveFile(from, to);
+    if (rc != platform::kOk) {
+      FailStep(QStringLiteral("An interrupted replacement of the table could not be finished."),
+               from, to, rc);
+    }
+  };
+  auto remove = [&](const QString& file) {
+    if (!platform::FileExists(file)) return;
+    steps.Next();
+    const platform::ErrorCode rc = platform::DeleteFile(file);
+    if (rc != platform::kOk) {
+      FailStep(QStringLiteral("An interrupted replacement of the table could not be finished."),
+               file, QString(), rc);
+    }
+  };
+
+  if (platform::FileExists(dbOld)) {
+    const bool newDbWaiting = platform::FileExists(sourceDb);
+    if (!newDbWaiting && !platform::FileExists(targetDb)) {
+      // No new table anywhere: the old one goes back.
+      for (const QString& file : {targetDb, Px(targetDb), Mb(targetDb)}) {
+        if (platform::FileExists(AsideName(file)) && !platform::FileExists(file)) {
+          move(AsideName(file), file);
+        }
+      }
+      return;
+    }
+    // Finish moving the old files aside: an old .PX is still in place
+    // while the new one waits; the new table has no .MB.
+    if (platform::FileExists(Px(sourceDb)) && platform::FileExists(Px(targetDb)) &&
+        !platform::FileExists(pxOld)) {
+      move(Px(targetDb), pxOld);
+    }
+    if (platform::FileExists(Mb(targetDb)) && !platform::FileExists(mbOld)) {
+      move(Mb(targetDb), mbOld);
+    }
+    if (newDbWaiting) move(sourceDb, targetDb);
+    if (platform::FileExists(Px(sourceDb))) move(Px(sourceDb), Px(targetDb));
+  }
+  remove(pxOld);
+  remove(mbOld);
+  remove(dbOld);
+}
+
+}  // namespace tables::kassa

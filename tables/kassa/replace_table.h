@@ -1,0 +1,63 @@
+// Putting one table's files in the place of another's, as one step for the
+// operator: afterwards the target is either the new table with every record,
+// or exactly the old one (all its files as they were) with the new table
+// still under its own name.
+//
+// The files of a table: "<name>.DB", "<name>.PX" when keyed, "<name>.MB" when
+// it has blob fields. The new table is keyed and has no blob fields.
+//
+// Aside files. The old files are first moved aside under the name of the file
+// with "~old" appended to its ending: "Kassa.DB~old", "Kassa.PX~old",
+// "Kassa.MB~old". Their ending is no table ending, so neither the engine nor
+// the suite takes them for a table (the engine's own scratch files are
+// "<name>.~DB"). The steps, in this order:
+//   1. old .DB, .PX, .MB (those present) moved aside;
+//   2. new .DB, then new .PX moved to the target's names;
+//   3. aside files removed: .PX~old, .MB~old, and .DB~old last.
+// ".DB~old" therefore exists from the first step until the last one: it marks
+// a replacement that has not finished. The new table is complete before step
+// 1 starts (the copy has been stored), so an unfinished replacement is always
+// completed by recovery.
+//
+// Failures. Before step 1 the old table's files are checked: a file open
+// anywhere (the engine's sharing rules, the table's ".LCK" included) fails
+// with kTableBusy, a read-only file with kTableReadOnly, each naming the file;
+// nothing has moved then. While the files are moved they are held against
+// every other program. A move that fails, or the first removal, puts back
+// every file moved so far (in reverse order) and fails with kReplaceFailed
+// naming both files of the failed step and the system's text. A later removal
+// that fails leaves the new table in place and fails with kReplaceFailed
+// naming the aside file, which the next recovery removes. Moves never replace
+// an existing file.
+//
+// Recovery (RecoverReplacement) runs before anything else touches the two
+// tables: with no aside file it does nothing; with ".DB~old" it finishes
+// steps 1 to 3 from wherever they stopped (or, when no new .DB is found
+// anywhere, moves the aside files back); with only ".PX~old"/".MB~old" it
+// removes them.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace tables::kassa {
+
+// The target's and the new table's .DB paths ("C:\Morvalla\Kassa.DB",
+// "C:\Morvalla\Kassa0.DB").
+void ReplaceTable(const QString& targetDb, const QString& sourceDb);
+
+// Completes or undoes a replacement of `targetDb` by `sourceDb` that a killed
+// run left unfinished. Fails with kReplaceFailed naming a file it cannot move
+// or remove.
+void RecoverReplacement(const QString& targetDb, const QString& sourceDb);
+
+// The aside name of a table file ("Kassa.DB" -> "Kassa.DB~old").
+QString AsideName(const QString& file);
+
+// For tests: called with the number of each file step (1-based, moves and
+// removals counted together, recovery's own steps included) just before it
+// runs. Empty by default.
+void SetStepHookForTest(std::function<void(int step)> hook);
+
+}  // namespace tables::kassa

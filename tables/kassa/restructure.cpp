@@ -1,0 +1,63 @@
+#include "tables/kassa/restructure.h"
+
+#include "platform/files.h"
+#include "tables/engine/executor.h"
+#include "tables/engine/session.h"
+#include "tables/kassa/replace_table.h"
+
+namespace tables::kassa {
+
+namespace {
+
+QString Db(const QString& dir, const char* table) {
+  return engine::TablePath(engine::DatabaseDirectory(dir), QString::fromLatin1(table));
+}
+
+}  // namespace
+
+const QStringList& CreateLines() {
+  static const QStringList lines{
+      QStringLiteral("CREATE TABLE Kassa0 ( Kassanr Integer,"),
+      QStringLiteral("Datum Date, Vara Char(20), "),
+      QStringLiteral(" Antal Integer, Summa Integer, "),
+      QStringLiteral(" Primary Key(Kassanr,Datum,Vara))"),
+  };
+  return lines;
+}
+
+QString EditText(const QString& plain) {
+  QString text;
+  for (const QString& line : plain.split(u'\n')) text += line + QStringLiteral("\r\n");
+  return text;
+}
+
+void PrepareRun(const QString& dir) {
+  const QString kassa = Db(dir, "Kassa");
+  const QString kassa0 = Db(dir, "Kassa0");
+  RecoverReplacement(kassa, kassa0);
+  for (const QString& file :
+       {kassa0, engine::Table::CompanionName(kassa0, QStringLiteral("PX"))}) {
+    if (platform::FileExists(file)) platform::DeleteFile(file);
+  }
+}
+
+void Restructure(TQuery& query, const QString& dbDir,
+                 const std::function<QString(const QStringList&)>& writeEdit) {
+  PrepareRun(dbDir);
+  const QString editText = writeEdit(CreateLines());
+
+  query.SetDatabaseName(dbDir);
+  query.SetSQL({EditText(editText)});
+  query.ExecSQL();
+
+  query.SetDatabaseName(dbDir);
+  query.SetSQL({kInsertStatement});
+  query.ExecSQL();
+
+  ReplaceTable(Db(dbDir, "Kassa"), Db(dbDir, "Kassa0"));
+
+  query.SetSQL({kSelectStatement});
+  query.Open();
+}
+
+}  // namespace tables::kassa

@@ -1,0 +1,127 @@
+// "Restruct Kassa" pressed in the window: the statement lines in Memo2, the
+// new Kassa in Query1 and the grid shown; failures reach the failure display
+// and leave the grid hidden.
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include "app/InstallU.h"
+#include "app/messages/box_hook.h"
+#include "tables/engine/convert.h"
+#include "tables/engine/executor.h"
+#include "tables/engine/session.h"
+#include "tables/kassa/old_layout.h"
+#include "tests/app/window/fixtures.h"
+#include "tests/support/temp_layout.h"
+
+namespace {
+
+const QString kDir = QStringLiteral("C:\\Morvalla");
+
+class RestructTest : public ::testing::Test {
+ protected:
+  RestructTest()
+      : hook_([this](const messages::BoxRequest& request) {
+          (request.failure_box ? failures_ : messages_).append(request.text);
+          return 1;
+        }) {
+    layout_.WriteFile("Morvalla/Logo.jpg", fixtures::LogoJpeg());
+    layout_.MakeDir("Netdir");
+    layout_.MakeDir("Ve280/Repback");
+    tables::engine::Session::Get().ResetForTest();
+  }
+
+  static void FromLoop(app::TForm2& form, void (app::TForm2::*handler)()) {
+    QMetaObject::invokeMethod(&form, handler, Qt::QueuedConnection);
+    QApplication::processEvents();
+  }
+
+  static void WriteKassa() {
+    tables::kassa::WriteOldKassa(kDir + QStringLiteral("\\Kassa.DB"),
+                                 {{1, QDate(2024, 3, 1), QStringLiteral("Kaffe"), 2, 50},
+                                  {2, QDate(2024, 3, 2), QStringLiteral("Prinsesstårta15"), 1, 310}});
+  }
+
+  testsupport::TempLayout layout_;
+  messages::ScopedMessageBoxHook hook_;
+  QStringList messages_;
+  QStringList failures_;
+};
+
+TEST_F(RestructTest, ShowsTheNewKassaInTheGrid) {
+  WriteKassa();
+  app::TForm2 form;
+  FromLoop(form, &app::TForm2::FormActivate);
+  ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  const QString caption7 = form.Button7->text();
+  form.DBGrid1->setVisible(false);
+
+  FromLoop(form, &app::TForm2::Button8Click);
+  ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_EQ(form.Memo2->toPlainText(),
+            QStringLiteral("CREATE TABLE Kassa0 ( Kassanr Integer,\n"
+                           "Datum Date, Vara Char(20), \n"
+                           " Antal Integer, Summa Integer, \n"
+                           " Primary Key(Kassanr,Datum,Vara))"));
+  EXPECT_EQ(form.Query1.SQL(), QStringList{QStringLiteral("select * from Kassa")});
+  EXPECT_EQ(form.Query1.DatabaseName(), kDir);
+  ASSERT_TRUE(form.Query1.Active());
+  const char* names[] = {"Kassanr", "Datum", "Vara", "Antal", "Summa"};
+  const int widths[] = {10, 10, 20, 10, 10};
+  ASSERT_EQ(form.Query1.FieldCount(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(form.Query1.Fields(i).FieldName(), QString::fromLatin1(names[i]));
+    EXPECT_EQ(form.Query1.Fields(i).DisplayWidth(), widths[i]);
+  }
+  EXPECT_EQ(form.Query1.TextAt(1, 2), QStringLiteral("Prinsesstårta15"));
+  EXPECT_EQ(form.Query1.TextAt(0, 1), tables::engine::ValueText(QDate(2024, 3, 1)));
+  EXPECT_TRUE(form.DBGrid1->isVisibleTo(&form));
+  EXPECT_EQ(form.Button7->text(), caption7);
+  EXPECT_FALSE(layout_.Exists("Morvalla/Kassa0.DB"));
+
+  // Pressed again on the new layout, with the grid's result still open.
+  FromLoop(form, &app::TForm2::Button8Click);
+  EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  EXPECT_TRUE(form.Query1.Active());
+  EXPECT_EQ(form.Query1.RecordCount(), 2);
+}
+
+TEST_F(RestructTest, FailuresAreShownAndTheGridStaysHidden) {
+  app::TForm2 form;
+  FromLoop(form, &app::TForm2::FormActivate);
+  ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  form.DBGrid1->setVisible(false);
+
+  // No Kassa: the copy fails; the scratch table stays for the next run.
+  FromLoop(form, &app::TForm2::Button8Click);
+  ASSERT_EQ(failures_.size(), 1);
+  EXPECT_TRUE(failures_[0].startsWith(QStringLiteral("Table does not exist."))) << failures_[0].toStdString();
+  EXPECT_TRUE(failures_[0].contains(QStringLiteral("Kassa.DB")));
+  EXPECT_FALSE(form.DBGrid1->isVisibleTo(&form));
+  EXPECT_TRUE(layout_.Exists("Morvalla/Kassa0.DB"));
+
+  // Query1 open under another database name: only the removal of the
+  // scratch files and the lines in Memo2 have happened.
+  failures_.clear();
+  WriteKassa();
+  layout_.MakeDir("Annan");
+  tables::engine::Execute(QStringLiteral("C:\\Annan"),
+                          QStringLiteral("CREATE TABLE T (A Integer)"));
+  form.Memo2->clear();
+  form.Query1.Close();
+  form.Query1.SetDatabaseName(QStringLiteral("C:\\Annan"));
+  form.Query1.SetSQL({QStringLiteral("select * from T")});
+  form.Query1.Open();
+  FromLoop(form, &app::TForm2::Button8Click);
+  EXPECT_EQ(failures_,
+            QStringList{QStringLiteral("Query1: Cannot perform this operation on an open dataset.")});
+  EXPECT_EQ(form.Memo2->toPlainText().count(u'\n'), 3);
+  EXPECT_FALSE(layout_.Exists("Morvalla/Kassa0.DB"));
+  EXPECT_FALSE(form.DBGrid1->isVisibleTo(&form));
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// Kassa's files replaced as one step: a table in use or read-only is refused
+// before anything moves; a failed or killed step leaves Kassa as the complete
+// old or the complete new table, and the next run finishes the work.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/faults.h"
+#include "tables/engine/holds.h"
+#include "tables/kassa/replace_table.h"
+#include "tests/tables/kassa_fixture.h"
+
+namespace tablestest {
+namespace {
+
+class KassaReplaceTest : public KassaTest {
+ protected:
+  // An old Kassa and its complete copy in Kassa0, as the copying step leaves
+  // them.
+  void SetUpTables() {
+    tk::WriteOldKassa(KassaDb(), SomeSales());
+    oldFiles_ = OldKassaFiles();
+    Sql(tk::EditText(tk::CreateLines().join(u'\n')));
+    Sql(tk::kInsertStatement);
+  }
+  void ResetDirectory() {
+    std::filesystem::remove_all(layout_.Host("Morvalla"));
+    layout_.MakeDir("Morvalla");
+    te::Session::Get().ResetForTest();
+  }
+
+  bool IsCompleteOld() const { return OldKassaFiles() == oldFiles_; }
+  bool IsCompleteNew() const {
+    try {
+      std::unique_ptr<te::Table> t = te::Table::Open(KassaDb());
+      if (t->Fields().size() != 5 || t->Fields()[2].size != 20 || t->KeyFieldCount() != 3) {
+        return false;
+      }
+      std::set<SaleKey> keys;
+      std::unique_ptr<te::Cursor> c = t->Scan();
+      te::Record r;
+      while (c->Next(&r)) keys.insert({r[0].As<std::int64_t>(), r[1].As<QDate>(), r[2].As<QString>()});
+      return keys == KeysOf(SomeSales());
+    } catch (const platform::Exception&) {
+      return false;
+    }
+  }
+
+  std::map<std::string, QByteArray> oldFiles_;
+};
+
+// A second process that holds Kassa the way `hold` does until the test
+// lets it go.
+class Holder {
+ public:
+  explicit Holder(const std::function<void()>& hold) {
+    int up[2], down[2];
+    EXPECT_EQ(pipe(up), 0);
+    EXPECT_EQ(pipe(down), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(up[0]);
+      close(down[1]);
+      hold();
+      char c = 1;
+      if (write(up[1], &c, 1) != 1) _exit(2);
+      while (read(down[0], &c, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(up[1]);
+    close(down[0]);
+    release_ = down[1];
+    char c = 0;
+    EXPECT_EQ(read(up[0], &c, 1), 1);
+    close(up[0]);
+  }
+  ~Holder() { Release(); }
+  void Release() {
+    if (pid_ <= 0) return;
+    close(release_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+};
+
+TEST_F(KassaReplaceTest, KassaInUseByAnotherProgramIsRefusedBeforeAnythingMoves) {
+  struct Case {
+    const char* what;
+    std::function<void()> hold;
+  };
+  static std::unique_ptr<tables::TQuery> query;
+  static std::unique_ptr<tables::TTable> table;
+  const Case cases[] = {
+      {"a query result",
+       [] {
+         query = std::make_unique<tables::TQuery>(QStringLiteral("Query1"));
+         query->SetDatabaseName(kDir);
+         query->SetSQL({QStringLiteral("select * from Kassa")});
+         query->Open();
+       }},
+      {"a table open for appending (lets its .DB be deleted)",
+       [] {
+         table = std::make_unique<tables::TTable>(QStringLiteral("Table1"));
+         table->SetDatabaseName(kDir);
+         table->SetTableName(QStringLiteral("Kassa.DB"));
+         table->Open();
+       }},
+      {"the table's lock file",
+       [] {
+         static platform::File lock;
+         platform::File::Open(Path("Kassa.LCK"), platform::kAccessReadWrite, platform::kShareNone,
+                              platform::Disposition::kCreateAlways, &lock);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetDirectory();
+    tk::WriteOldKassa(KassaDb(), SomeSales());
+    {
+      Holder holder(c.hold);
+      oldFiles_ = OldKassaFiles();
+      const QString failure = FailureOf([] { Run(); });
+      EXPECT_TRUE(failure.startsWith(QStringLiteral("Table is busy."))) << failure.toStdString();
+      EXPECT_TRUE(failure.contains(QStringLiteral("Kassa."))) << failure.toStdString();
+      EXPECT_TRUE(IsCompleteOld());
+      EXPECT_TRUE(layout_.Exists("Morvalla/Kassa0.DB"));
+    }
+    std::filesystem::remove(layout_.Host("Morvalla/Kassa.LCK"));
+    Run();
+    EXPECT_TRUE(IsCompleteNew());
+    EXPECT_FALSE(layout_.Exists("Morvalla/Kassa0.DB"));
+  }
+}
+
+TEST_F(KassaReplaceTest, ReadOnlyKassaIsRefusedBeforeAnythingMoves) {
+  for (const char* file : {"Kassa.DB", "Kassa.PX"}) {
+    SCOPED_TRACE(file);
+    ResetDirectory();
+    tk::WriteOldKassa(KassaDb(), SomeSales());
+    ASSERT_EQ(platform::SetReadOnly(Path(file), true), platform::kOk);
+    oldFiles_ = OldKassaFiles();
+    const QString failure = FailureOf([] { Run(); });
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Table is read only.")));
+    EXPECT_TRUE(failure.contains(Path(file))) << failure.toStdString();
+    EXPECT_TRUE(IsCompleteOld());
+    ASSERT_EQ(platform::SetReadOnly(Path(file), false), platform::kOk);
+    Run();
+    EXPECT_TRUE(IsCompleteNew());
+  }
+}
+
+// Each rename and each removal of the replacement fails once in turn.
+TEST_F(KassaReplaceTest, AFailedStepLeavesTheOldOrTheNewTableAndTheNextRunFinishes) {
+  for (platform::FileOp op : {platform::FileOp::kRename, platform::FileOp::kDelete}) {
+    int failed = 0;
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE(::testing::Message() << (op == platform::FileOp::kRename ? "rename " : "delete ") << n);
+      ResetDirectory();
+      SetUpTables();
+      QString failure;
+      {
+        platform::ScopedFaultReset reset;
+        platform::FaultInjector::FailNthOf(op, n, platform::kErrorAccessDenied);
+        failure = FailureOf([this] { tk::ReplaceTable(KassaDb(), Path("Kassa0.DB")); });
+      }
+      if (failure == QStringLiteral("(no failure)")) break;
+      ++failed;
+      EXPECT_TRUE(failure.startsWith(QStringLiteral("Table files could not be replaced.")))
+          << failure.toStdString();
+      EXPECT_TRUE(failure.contains(QStringLiteral("File: C:\\Morvalla\\Kassa")));
+      const bool old = IsCompleteOld();
+      EXPECT_TRUE(old || IsCompleteNew()) << failure.toStdString();
+      if (old) {
+        EXPECT_TRUE(layout_.Exists("Morvalla/Kassa0.DB"));
+      }
+      Run();
+      EXPECT_TRUE(IsCompleteNew());
+      for (const char* aside : {"Kassa.DB~old", "Kassa.PX~old"}) {
+        EXPECT_FALSE(layout_.Exists(std::string("Morvalla/") + aside)) << aside;
+      }
+    }
+    // Two old files aside, two new ones in; two old ones removed.
+    EXPECT_EQ(failed, op == platform::FileOp::kRename ? 4 : 2);
+  }
+}
+
+// A run killed before each file step of the replacement.
+TEST_F(KassaReplaceTest, ARunKilledAtAnyStepIsFinishedByTheNextRun) {
+  auto runKilledAt = [](int step) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      tk::SetStepHookForTest([step](int s) {
+        if (s == step) kill(getpid(), SIGKILL);
+      });
+      try {
+        Run();
+      } catch (...) {
+        _exit(1);
+      }
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status);
+  };
+  int kills = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(::testing::Message() << "killed before step " << n);
+    ResetDirectory();
+    tk::WriteOldKassa(KassaDb(), SomeSales());
+    oldFiles_ = OldKassaFiles();
+    if (!runKilledAt(n)) break;
+    ++kills;
+    // Recovering alone leaves one of the two complete tables.
+    tk::PrepareRun(kDir);
+    EXPECT_TRUE(IsCompleteOld() || IsCompleteNew());
+    Run();
+    EXPECT_TRUE(IsCompleteNew());
+    EXPECT_FALSE(layout_.Exists("Morvalla/Kassa0.DB"));
+  }
+  EXPECT_EQ(kills, 6);
+}
+
+TEST_F(KassaReplaceTest, RecoveryFinishesFromEveryStateTheStepsCanLeave) {
+  // Each state is the replacement stopped after `done` file steps; the
+  // recovery's own steps are killed in turn as well.
+  for (int done = 1; done <= 5; ++done) {
+    for (int killAt = 1; killAt <= 4; ++killAt) {
+      SCOPED_TRACE(::testing::Message() << "after " << done << " steps, recovery killed at " << killAt);
+      ResetDirectory();
+      SetUpTables();
+      const pid_t pid = fork();
+      if (pid == 0) {
+        tk::SetStepHookForTest([done](int s) {
+          if (s == done + 1) _exit(0);
+        });
+        tk::ReplaceTable(KassaDb(), Path("Kassa0.DB"));
+        _exit(0);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      const pid_t pid2 = fork();
+      if (pid2 == 0) {
+        tk::SetStepHookForTest([killAt](int s) {
+          if (s == killAt) _exit(0);
+        });
+        tk::RecoverReplacement(KassaDb(), Path("Kassa0.DB"));
+        _exit(0);
+      }
+      waitpid(pid2, &status, 0);
+      tk::RecoverReplacement(KassaDb(), Path("Kassa0.DB"));
+      EXPECT_TRUE(IsCompleteNew());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tablestest

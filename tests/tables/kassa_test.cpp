@@ -1,0 +1,185 @@
+// "Restruct Kassa" on the tables: the new layout, the rows copied, the
+// failures that leave Kassa untouched, and the files read by pxlib.
+extern "C" {
+#include <paradox.h>
+}
+
+#include "tests/tables/engine/pxpeer.h"
+#include "tests/tables/kassa_fixture.h"
+
+namespace tablestest {
+namespace {
+
+TEST_F(KassaTest, CopiesTheKeyFieldsIntoTheNewLayoutAndVaraTakesTwentyCharacters) {
+  tk::WriteOldKassa(KassaDb(), SomeSales());
+  tables::TQuery query(QStringLiteral("Query1"));
+  Run(query);
+
+  EXPECT_EQ(NewKassaKeys(), KeysOf(SomeSales()));
+  for (const char* gone : {"Kassa0.DB", "Kassa0.PX", "Kassa.DB~old", "Kassa.PX~old"}) {
+    EXPECT_FALSE(layout_.Exists(std::string("Morvalla/") + gone)) << gone;
+  }
+  // The query shows the new table with the grid's widths.
+  ASSERT_TRUE(query.Active());
+  ASSERT_EQ(query.FieldCount(), 5);
+  const int widths[] = {10, 10, 20, 10, 10};
+  const char* names[] = {"Kassanr", "Datum", "Vara", "Antal", "Summa"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(query.Fields(i).FieldName(), QString::fromLatin1(names[i]));
+    EXPECT_EQ(query.Fields(i).DisplayWidth(), widths[i]) << names[i];
+  }
+  EXPECT_EQ(query.RecordCount(), 6);
+  query.Close();
+
+  Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara) VALUES (9, '2024-05-01', "
+                     "'Kladdkaka m. grädde')"));
+  std::set<SaleKey> keys = KeysOf(SomeSales());
+  keys.insert({9, QDate(2024, 5, 1), QStringLiteral("Kladdkaka m. grädde")});
+  EXPECT_EQ(NewKassaKeys(), keys);
+}
+
+TEST_F(KassaTest, EmptyKassaGivesAnEmptyTableInTheNewLayout) {
+  tk::WriteOldKassa(KassaDb(), {});
+  Run();
+  EXPECT_TRUE(NewKassaKeys().empty());
+}
+
+TEST_F(KassaTest, LeftOverScratchFilesAreRemovedFirst) {
+  tk::WriteOldKassa(KassaDb(), SomeSales());
+  layout_.WriteFile("Morvalla/Kassa0.DB", "not a table");
+  layout_.WriteFile("Morvalla/Kassa0.PX", "not an index");
+  Run();
+  EXPECT_EQ(NewKassaKeys(), KeysOf(SomeSales()));
+}
+
+TEST_F(KassaTest, ASecondRunRebuildsTheNewLayoutTheSameWay) {
+  tk::WriteOldKassa(KassaDb(), SomeSales());
+  tables::TQuery query(QStringLiteral("Query1"));
+  Run(query);
+  const auto first = Snapshot();
+  Run(query);  // the open result on Kassa is closed by the first statement
+  EXPECT_EQ(Snapshot(), first);
+  EXPECT_EQ(NewKassaKeys(), KeysOf(SomeSales()));
+}
+
+TEST_F(KassaTest, FailuresBeforeTheReplacementLeaveKassaAndTheScratchTable) {
+  struct Case {
+    const char* what;
+    std::function<void(KassaTest*)> setUp;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no Kassa", [](KassaTest*) {}, "Table does not exist."},
+      {"no field Vara",
+       [](KassaTest*) {
+         Sql(QStringLiteral("CREATE TABLE Kassa (Kassanr Integer, Datum Date, Text Char(15))"));
+       },
+       "Field: Vara"},
+      {"rows the new key refuses",
+       [](KassaTest*) {
+         // Unkeyed, two sales of the same article on one day.
+         Sql(QStringLiteral("CREATE TABLE Kassa (Kassanr Integer, Datum Date, Vara Char(15), "
+                            "Antal Integer)"));
+         Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Antal) VALUES (1, '2024-03-01', 'Kaffe', 1)"));
+         Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Antal) VALUES (1, '2024-03-01', 'Kaffe', 2)"));
+       },
+       "Key violation."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(layout_.Host("Morvalla"));
+    layout_.MakeDir("Morvalla");
+    c.setUp(this);
+    const auto before = OldKassaFiles();
+    EXPECT_TRUE(FailureOf([] { Run(); }).contains(QString::fromUtf8(c.message)));
+    EXPECT_EQ(OldKassaFiles(), before);
+    EXPECT_TRUE(layout_.Exists("Morvalla/Kassa0.DB"));
+    // The next run starts clean: the same failure, not a left-over scratch table.
+    EXPECT_TRUE(FailureOf([] { Run(); }).contains(QString::fromUtf8(c.message)));
+    EXPECT_EQ(OldKassaFiles(), before);
+  }
+}
+
+TEST_F(KassaTest, AfterAKeyViolationIsCorrectedTheNextRunSucceeds) {
+  Sql(QStringLiteral("CREATE TABLE Kassa (Kassanr Integer, Datum Date, Vara Char(15))"));
+  for (int i = 0; i < 2; ++i) {
+    Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara) VALUES (1, '2024-03-01', 'Kaffe')"));
+  }
+  EXPECT_TRUE(FailureOf([] { Run(); }).contains(QStringLiteral("Key violation.")));
+  ASSERT_TRUE(layout_.Exists("Morvalla/Kassa0.DB"));
+  std::filesystem::remove(layout_.Host("Morvalla/Kassa.DB"));
+  tk::WriteOldKassa(KassaDb(), SomeSales());
+  Run();
+  EXPECT_EQ(NewKassaKeys(), KeysOf(SomeSales()));
+}
+
+// The result is a valid Paradox table with a valid primary index for
+// another reader.
+TEST_F(KassaTest, PxlibReadsTheNewTableAndItsIndex) {
+  tk::WriteOldKassa(KassaDb(), SomeSales());
+  Run();
+  pxpeer::PeerTable peer;
+  std::string error;
+  ASSERT_TRUE(pxpeer::Read(layout_.Host("Morvalla/Kassa.DB"), &peer, &error)) << error;
+  EXPECT_EQ(peer.names, (std::vector<std::string>{"Kassanr", "Datum", "Vara", "Antal", "Summa"}));
+  std::set<std::vector<std::string>> rows(peer.rows.begin(), peer.rows.end());
+  EXPECT_TRUE(rows.count({"2", "2024-2-29", "Smörgåstårta 8p", "~", "~"}) ||
+              rows.count({"2", "2024-02-29", "Smörgåstårta 8p", "~", "~"}))
+      << ::testing::PrintToString(peer.rows);
+  EXPECT_EQ(peer.rows.size(), SomeSales().size());
+
+  pxdoc_t* db = PX_new();
+  pxdoc_t* px = PX_new();
+  ASSERT_EQ(PX_open_file(db, layout_.Host("Morvalla/Kassa.DB").c_str()), 0);
+  ASSERT_EQ(PX_open_file(px, layout_.Host("Morvalla/Kassa.PX").c_str()), 0);
+  EXPECT_GE(PX_read_primary_index(px), 0);
+  EXPECT_GE(PX_add_primary_index(db, px), 0);
+  EXPECT_EQ(PX_get_num_records(db), 6);
+  PX_close(db);
+  PX_delete(db);
+}
+
+// Old tables written by another program: the three fields among others of
+// every kind the suite ever wrote beside them.
+TEST_F(KassaTest, RestructuresKassaWrittenByPxlibWithOtherFields) {
+  struct Case {
+    const char* what;
+    std::vector<pxpeer::PeerField> fields;
+    std::vector<std::vector<std::string>> rows;
+  };
+  const Case cases[] = {
+      {"old layout",
+       {{"Kassanr", pxfLong, 4}, {"Datum", pxfDate, 4}, {"Vara", pxfAlpha, 15}, {"Antal", pxfLong, 4},
+        {"Summa", pxfLong, 4}},
+       {{"2", "2023-12-24", "Julskinka", "1", "289"}, {"1", "2023-12-24", "Glogg", "3", "87"}}},
+      {"other types first and between",
+       {{"Notering", pxfAlpha, 30}, {"Kassanr", pxfShort, 2}, {"Pris", pxfCurrency, 8},
+        {"Datum", pxfDate, 4}, {"Betald", pxfLogical, 1}, {"Vikt", pxfNumber, 8},
+        {"Vara", pxfAlpha, 12}},
+       {{"rabatt", "7", "12.5", "2022-06-23", "1", "0.25", "Jordgubbar"},
+        {"~", "7", "~", "2022-06-23", "0", "~", "Nypotatis"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(layout_.Host("Morvalla"));
+    layout_.MakeDir("Morvalla");
+    std::string error;
+    ASSERT_TRUE(pxpeer::Write(layout_.Host("Morvalla/Kassa.DB"), c.fields, c.rows, &error)) << error;
+    Run();
+    std::set<SaleKey> expected;
+    int k = 0, d = 0, v = 0;
+    for (std::size_t i = 0; i < c.fields.size(); ++i) {
+      if (c.fields[i].name == "Kassanr") k = static_cast<int>(i);
+      if (c.fields[i].name == "Datum") d = static_cast<int>(i);
+      if (c.fields[i].name == "Vara") v = static_cast<int>(i);
+    }
+    for (const auto& row : c.rows) {
+      expected.insert({std::stoi(row[k]), QDate::fromString(QString::fromStdString(row[d]), Qt::ISODate),
+                       QString::fromStdString(row[v])});
+    }
+    EXPECT_EQ(NewKassaKeys(), expected);
+  }
+}
+
+}  // namespace
+}  // namespace tablestest
