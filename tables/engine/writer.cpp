@@ -195,26 +195,34 @@ void Table::FlushKeyed() {
   const int rs = h_.recordSize;
   const int keyLen = h_.KeyLength();
   const std::uint8_t* base = pending_.data();
-  // Sort by key; an 8-byte prefix decides most comparisons without memcmp.
-  struct Item { std::uint64_t prefix; std::uint32_t index; };
-  std::vector<Item> items(pendingCount_);
-  const int prefixLen = std::min(keyLen, 8);
-  for (std::size_t i = 0; i < pendingCount_; ++i) {
-    const std::uint8_t* k = base + i * rs;
-    std::uint64_t v = 0;
-    for (int j = 0; j < 8; ++j) v = (v << 8) | (j < prefixLen ? k[j] : 0);
-    items[i] = {v, static_cast<std::uint32_t>(i)};
+  // Records copied from a table with the same leading key arrive in key
+  // order; they need no sort.
+  bool inOrder = true;
+  for (std::size_t i = 1; i < pendingCount_ && inOrder; ++i) {
+    inOrder = std::memcmp(base + (i - 1) * rs, base + i * rs, static_cast<std::size_t>(keyLen)) <= 0;
   }
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const int c = std::memcmp(base + static_cast<std::size_t>(a.index) * rs, base + static_cast<std::size_t>(b.index) * rs,
-                              static_cast<std::size_t>(keyLen));
-    return c != 0 ? c < 0 : a.index < b.index;
-  });
-  std::vector<std::uint32_t> order(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
-  items.clear();
-  items.shrink_to_fit();
+  std::vector<std::uint32_t> order(pendingCount_);
+  if (inOrder) {
+    for (std::size_t i = 0; i < pendingCount_; ++i) order[i] = static_cast<std::uint32_t>(i);
+  } else {
+    // Sort by key; an 8-byte prefix decides most comparisons without memcmp.
+    struct Item { std::uint64_t prefix; std::uint32_t index; };
+    std::vector<Item> items(pendingCount_);
+    const int prefixLen = std::min(keyLen, 8);
+    for (std::size_t i = 0; i < pendingCount_; ++i) {
+      const std::uint8_t* k = base + i * rs;
+      std::uint64_t v = 0;
+      for (int j = 0; j < 8; ++j) v = (v << 8) | (j < prefixLen ? k[j] : 0);
+      items[i] = {v, static_cast<std::uint32_t>(i)};
+    }
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      const int c = std::memcmp(base + static_cast<std::size_t>(a.index) * rs, base + static_cast<std::size_t>(b.index) * rs,
+                                static_cast<std::size_t>(keyLen));
+      return c != 0 ? c < 0 : a.index < b.index;
+    });
+    for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
+  }
   for (std::size_t i = 1; i < order.size(); ++i) {
     const std::uint8_t* a = base + static_cast<std::size_t>(order[i - 1]) * rs;
     const std::uint8_t* b = base + static_cast<std::size_t>(order[i]) * rs;
