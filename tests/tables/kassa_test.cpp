@@ -38,6 +38,17 @@ TEST_F(KassaTest, CopiesTheKeyFieldsIntoTheNewLayoutAndVaraTakesTwentyCharacters
   EXPECT_EQ(NewKassaKeys(), keys);
 }
 
+// The old table's blob file belongs to the old layout and goes with it.
+TEST_F(KassaTest, TheOldBlobFileIsRemovedWithTheOldTable) {
+  tk::WriteOldKassa(KassaDb(), SomeSales());
+  layout_.WriteFile("Morvalla/Kassa.MB", QByteArray(4096, '\0'));
+  Run();
+  EXPECT_EQ(NewKassaKeys(), KeysOf(SomeSales()));
+  for (const char* gone : {"Kassa.MB", "Kassa.MB~old", "Kassa.DB~old", "Kassa.PX~old"}) {
+    EXPECT_FALSE(layout_.Exists(std::string("Morvalla/") + gone)) << gone;
+  }
+}
+
 TEST_F(KassaTest, EmptyKassaGivesAnEmptyTableInTheNewLayout) {
   tk::WriteOldKassa(KassaDb(), {});
   Run();
