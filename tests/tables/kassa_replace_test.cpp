@@ -227,6 +227,28 @@ TEST_F(KassaReplaceTest, ARunKilledAtAnyStepIsFinishedByTheNextRun) {
   EXPECT_EQ(kills, 6);
 }
 
+// With no new table anywhere (its files removed by hand), the aside files
+// are the only copy: recovery puts them back.
+TEST_F(KassaReplaceTest, RecoveryPutsTheOldFilesBackWhenNoNewTableIsLeft) {
+  SetUpTables();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    tk::SetStepHookForTest([](int s) {
+      if (s == 3) _exit(0);
+    });
+    tk::ReplaceTable(KassaDb(), Path("Kassa0.DB"));
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(layout_.Exists("Morvalla/Kassa.DB~old"));
+  std::filesystem::remove(layout_.Host("Morvalla/Kassa0.DB"));
+  std::filesystem::remove(layout_.Host("Morvalla/Kassa0.PX"));
+  tk::RecoverReplacement(KassaDb(), Path("Kassa0.DB"));
+  EXPECT_TRUE(IsCompleteOld());
+  EXPECT_FALSE(layout_.Exists("Morvalla/Kassa.DB~old"));
+}
+
 TEST_F(KassaReplaceTest, RecoveryFinishesFromEveryStateTheStepsCanLeave) {
   // Each state is the replacement stopped after `done` file steps; the
   // recovery's own steps are killed in turn as well.

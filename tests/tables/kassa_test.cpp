@@ -49,6 +49,15 @@ TEST_F(KassaTest, TheOldBlobFileIsRemovedWithTheOldTable) {
   }
 }
 
+TEST_F(KassaTest, TheEngineGetsTheFourLinesEachWithCrLfAndOneMore) {
+  tables::TQuery query(QStringLiteral("Query1"));
+  query.SetSQL({tk::EditText(tk::CreateLines().join(u'\n'))});
+  EXPECT_EQ(query.Text(), QStringLiteral("CREATE TABLE Kassa0 ( Kassanr Integer,\r\n"
+                                         "Datum Date, Vara Char(20), \r\n"
+                                         " Antal Integer, Summa Integer, \r\n"
+                                         " Primary Key(Kassanr,Datum,Vara))\r\n\r\n"));
+}
+
 TEST_F(KassaTest, EmptyKassaGivesAnEmptyTableInTheNewLayout) {
   tk::WriteOldKassa(KassaDb(), {});
   Run();
