@@ -195,7 +195,7 @@ class TTable : public TDataSet {
 
   // Starts a new blank record (posting nothing yet).
   void Append();
-  // Stores the appended record.
+  // Stores the appended record (in a bulk post: see BulkPost).
   void Post();
   bool Appending() const { return appending_; }
   std::int64_t RecordCount() const;
@@ -208,10 +208,39 @@ class TTable : public TDataSet {
   QString TablePath() const;
 
   QString tableName_;
+  friend class BulkPost;
+
   std::unique_ptr<engine::Table> table_;
   engine::IndexHold hold_;
+  int bulkDepth_ = 0;
   engine::Record pending_;
   bool appending_ = false;
+};
+
+// A bulk post on an unkeyed TTable: while the guard lives, Post gathers
+// records and stores them kBatchRecords at a time instead of one by one
+// (one block write per batch instead of one block and one header write per
+// record), so memory stays bounded whatever the number of records. What was
+// posted is stored by Finish(), by TTable::Close, or at the latest when the
+// guard ends, also when a failure leaves the handler: the records are then in
+// the file before the failure display runs, as with single posts. A store
+// that fails while the guard ends on a failure is not reported (the failure
+// on its way is); call Finish() on the normal way out to have it reported.
+// A keyed table stores at each Post as usual (its key checks stay per record).
+class BulkPost {
+ public:
+  static constexpr std::size_t kBatchRecords = 4096;
+
+  explicit BulkPost(TTable& table);
+  ~BulkPost();
+  BulkPost(const BulkPost&) = delete;
+  BulkPost& operator=(const BulkPost&) = delete;
+
+  // Stores what was posted and ends the bulk post.
+  void Finish();
+
+ private:
+  TTable* table_;
 };
 
 class TDataSource {
