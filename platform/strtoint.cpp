@@ -16,8 +16,8 @@ int HexDigit(QChar c) {
 
 }  // namespace
 
-std::int32_t StrToInt(const QString& text) {
-  const auto fail = [&text]() { return EConvertError::InvalidInteger(text); };
+std::int32_t StrToInt(QStringView text) {
+  const auto fail = [&text]() { return EConvertError::InvalidInteger(text.toString()); };
   const qsizetype n = text.size();
   qsizetype i = 0;
   while (i < n && text[i] == QLatin1Char(' ')) ++i;

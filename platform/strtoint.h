@@ -12,11 +12,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 
 namespace platform {
 
-std::int32_t StrToInt(const QString& text);
+std::int32_t StrToInt(QStringView text);
 
 }  // namespace platform

@@ -32,7 +32,8 @@ void ResultModel::Reload() {
   columns_ = open ? dataSet_->FieldCount() : 0;
   // A view counts rows in int; a table beyond that shows its first 2^31 - 1.
   const std::int64_t count = open && query_ != nullptr ? query_->RecordCount() : 0;
-  rows_ = static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max()));
+  total_ = static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max()));
+  rows_ = std::min(total_, kFirstRows);
   currentRow_ = rows_ > 0 ? 0 : -1;
   endResetModel();
 }
@@ -43,6 +44,18 @@ void ResultModel::SetCurrentRow(int row) {
   currentRow_ = row;
   if (old >= 0 && old < rows_) emit headerDataChanged(Qt::Vertical, old, old);
   if (row >= 0 && row < rows_) emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+bool ResultModel::canFetchMore(const QModelIndex& parent) const {
+  return !parent.isValid() && rows_ < total_;
+}
+
+void ResultModel::fetchMore(const QModelIndex& parent) {
+  if (parent.isValid() || rows_ >= total_) return;
+  const int more = std::min(total_ - rows_, std::max(rows_, kFirstRows));
+  beginInsertRows(QModelIndex(), rows_, rows_ + more - 1);
+  rows_ += more;
+  endInsertRows();
 }
 
 int ResultModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }

@@ -2,8 +2,11 @@
 //
 // Nothing is copied: the row count comes from the result's header and each
 // cell is read from the query when the view asks for it, so a result of a
-// million rows opens at once and only the rows on screen are ever read. The
-// model resets whenever its data set opens or closes.
+// million rows opens at once and only the rows on screen are ever read.
+// The view learns the rows in growing steps (canFetchMore/fetchMore: the
+// first kFirstRows, then as many again as it has each time it scrolls to
+// the end), because a view spends time and memory on every row it knows of.
+// The model resets whenever its data set opens or closes.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -15,6 +18,8 @@ namespace tables {
 class ResultModel : public QAbstractTableModel {
   Q_OBJECT
  public:
+  static constexpr int kFirstRows = 1024;
+
   explicit ResultModel(QObject* parent = nullptr);
   ~ResultModel() override;
 
@@ -33,13 +38,19 @@ class ResultModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
+
+  // The rows of the result, known to the view or not.
+  int TotalRows() const { return total_; }
 
  private:
   void Reload();
 
   TDataSet* dataSet_ = nullptr;
   TQuery* query_ = nullptr;  // dataSet_ when it is a query
-  int rows_ = 0;
+  int rows_ = 0;   // rows the view knows of
+  int total_ = 0;  // rows of the result
   int columns_ = 0;
   int currentRow_ = -1;
 };

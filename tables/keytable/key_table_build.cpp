@@ -32,7 +32,7 @@ void FillKeyTable(TTable& table, const QString& dbDir) {
   // Records go to the file in batches; the guard stores the last batch also
   // when a bad line ends the build, before the failure is shown.
   BulkPost bulk(table);
-  QByteArray bytes;
+  QByteArrayView bytes;
   while (reader.ReadLine(&bytes)) {
     const KeyLine key = SplitKeyLine(DecodeLine(bytes));
     table.Append();

@@ -42,30 +42,48 @@ bool KeyTextReader::Fill() {
   return got > 0;
 }
 
-bool KeyTextReader::ReadLine(QByteArray* line) {
-  line->clear();
+bool KeyTextReader::ReadLine(QByteArrayView* line) {
+  assembled_.resize(0);  // keeps its capacity
   if (pos_ == end_ && !Fill()) return false;
   if (buffer_[pos_] == kCtrlZ) {
     eof_ = true;
     pos_ = end_ = 0;
     return false;
   }
+  bool assembling = false;
   bool textEnded = false;  // a Ctrl-Z inside the line was met
   for (;;) {
-    if (pos_ == end_ && !Fill()) return true;  // last line without terminator
+    if (pos_ == end_ && !Fill()) {  // last line without terminator
+      *line = assembled_;
+      return true;
+    }
     const char* data = buffer_.data();
     std::size_t i = pos_;
     while (i < end_ && data[i] != '\n' && data[i] != '\r' && data[i] != kCtrlZ) ++i;
-    if (!textEnded) line->append(data + pos_, static_cast<qsizetype>(i - pos_));
+    if (!assembling && i < end_) {  // LF or CR LF within the buffer
+      const std::size_t terminator = data[i] == '\n' ? 1
+                                     : data[i] == '\r' && i + 1 < end_ && data[i + 1] == '\n' ? 2
+                                                                                            : 0;
+      if (terminator > 0) {
+        *line = QByteArrayView(data + pos_, static_cast<qsizetype>(i - pos_));
+        pos_ = i + terminator;
+        return true;
+      }
+    }
+    assembling = true;
+    if (!textEnded) assembled_.append(data + pos_, static_cast<qsizetype>(i - pos_));
     pos_ = i;
     if (pos_ == end_) continue;
     const char c = data[pos_++];
-    if (c == '\n') return true;
+    if (c == '\n') {
+      *line = assembled_;
+      return true;
+    }
     if (c == kCtrlZ) textEnded = true;
     // A CR: dropped here; the LF after it (if any) ends the line next round.
   }
 }
 
-QString DecodeLine(const QByteArray& line) { return platform::AnsiToUnicode(line); }
+QString DecodeLine(QByteArrayView line) { return platform::AnsiToUnicode(line); }
 
 }  // namespace tables::keytable

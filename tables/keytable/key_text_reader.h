@@ -19,6 +19,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstddef>
@@ -37,8 +38,9 @@ class KeyTextReader {
 
   // Opens the Windows file `name`.
   void Open(const QString& name);
-  // Reads the next line into *line (without terminator); false at the end.
-  bool ReadLine(QByteArray* line);
+  // The next line, without terminator, in *line; false at the end. The view
+  // stays valid until the next call.
+  bool ReadLine(QByteArrayView* line);
   void Close();
 
  private:
@@ -46,13 +48,16 @@ class KeyTextReader {
   bool Fill();
 
   platform::File file_;
+  // A line that spans buffers or loses bytes (CR, after Ctrl-Z) is
+  // assembled here; most lines are viewed in the buffer directly.
+  QByteArray assembled_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;  // the end of the file or a Ctrl-Z at a line's start
 };
 
-// The same lines, decoded from the ANSI code page.
-QString DecodeLine(const QByteArray& line);
+// A line decoded from the ANSI code page.
+QString DecodeLine(QByteArrayView line);
 
 }  // namespace tables::keytable

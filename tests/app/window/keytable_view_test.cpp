@@ -204,10 +204,16 @@ TEST_F(View, RowsAreReadOnlyWhenShown) {
   WriteKeys(keys);
   Click6();
   Click7();
-  ASSERT_EQ(Model()->rowCount(), 5000);
   form_->DBGrid1->grab();
   EXPECT_LT(form_->Query1.Result()->RowsRead(), 1000);
+  // The view learns of more rows as it scrolls to the end, up to all.
+  EXPECT_LT(Model()->rowCount(), 5000);
+  while (Model()->canFetchMore(QModelIndex())) Model()->fetchMore(QModelIndex());
+  ASSERT_EQ(Model()->rowCount(), 5000);
   EXPECT_EQ(Cell(4999, 0), QStringLiteral("4999"));
+  form_->DBGrid1->scrollToBottom();
+  form_->DBGrid1->grab();
+  EXPECT_EQ(form_->Query1.Result()->RowsRead(), 5000);
 }
 
 }  // namespace

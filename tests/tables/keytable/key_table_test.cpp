@@ -147,7 +147,7 @@ TEST_F(KeyTableBuild, ReaderFailuresCarryTheSystemCode) {
     platform::FaultInjector::FailNthOf(f.op, 1, f.code);
     try {
       reader.Open(kDir + QStringLiteral("\\Tangenter.txt"));
-      QByteArray line;
+      QByteArrayView line;
       while (reader.ReadLine(&line)) {
       }
       ADD_FAILURE() << "no failure";
