@@ -66,7 +66,21 @@ int ResultModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ResultModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || query_ == nullptr || !query_->Active()) return QVariant();
-  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return QVariant();
+  if (role == Qt::TextAlignmentRole) {
+    // Numbers stand at the right of their cells, everything else at the left.
+    switch (query_->Fields(index.column()).DataType()) {
+      case engine::FieldType::kShort:
+      case engine::FieldType::kLong:
+      case engine::FieldType::kAutoInc:
+      case engine::FieldType::kNumber:
+      case engine::FieldType::kMoney:
+      case engine::FieldType::kBcd:
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+      default:
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+  }
+  if (role != Qt::DisplayRole) return QVariant();
   return query_->TextAt(index.row(), index.column());
 }
 

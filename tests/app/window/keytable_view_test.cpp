@@ -7,9 +7,12 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include <paradox.h>
+
 #include <gtest/gtest.h>
 
 #include "tables/engine/executor.h"
+#include "tests/tables/engine/pxpeer.h"
 #include "tests/app/window/keytable_fixture.h"
 
 namespace {
@@ -143,6 +146,28 @@ TEST_F(View, ResultWithoutVaraFails) {
   EXPECT_EQ(form_->Button7->text(), kHide);
   EXPECT_FALSE(Shown());
   EXPECT_TRUE(form_->Query1.Active());
+}
+
+TEST_F(View, ValuesAsText) {
+  // Another program's key table with a date field and blank values.
+  std::string error;
+  ASSERT_TRUE(pxpeer::Write(layout_.Host("Morvalla/Tangenter.DB"),
+                            {{"Kassanr", pxfLong, 4}, {"Datum", pxfDate, 4}, {"Vara", pxfAlpha, 20}},
+                            {{"-7", "2024-03-05", "Kaffe"}, {"~", "~", "~"}}, &error))
+      << error;
+  Click7();
+  ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  ASSERT_EQ(Model()->rowCount(), 2);
+  EXPECT_EQ(Cell(0, 0), QStringLiteral("-7"));
+  EXPECT_EQ(Cell(0, 1), QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat));
+  EXPECT_EQ(Cell(0, 2), QStringLiteral("Kaffe"));
+  for (int column = 0; column < 3; ++column) EXPECT_EQ(Cell(1, column), QString()) << column;
+  const auto align = [&](int column) {
+    return Model()->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
+  };
+  EXPECT_EQ(align(0), Qt::AlignRight);
+  EXPECT_EQ(align(1), Qt::AlignLeft);
+  EXPECT_EQ(align(2), Qt::AlignLeft);
 }
 
 TEST_F(View, ColumnWidthsFromTheFont) {
