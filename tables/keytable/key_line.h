@@ -1,11 +1,11 @@
 // One line of the key text file: "Kassanr,Tangent,Vara".
 //
-// The split: p1 = position of the first "," (none: the whole line is the
-// first field and the rest is empty); Kassanr = the text before it; rest =
-// the text after it; Tangent = the text of rest before its first ","; Vara =
-// everything of rest after that comma, unchanged (blanks and further commas
-// included, possibly empty). With fewer than two commas a number field is
-// empty and fails. The numbers convert by platform::StrToInt.
+// The split: Kassanr = the text before the first ","; rest = the text after
+// it; Tangent = the text of rest before its first ","; Vara = everything of
+// rest after that comma, unchanged (blanks and further commas included,
+// possibly empty). A missing comma makes the number field before it empty,
+// which fails: a line needs two commas. The numbers convert by
+// platform::StrToInt; the failure names the field's text as read.
 #pragma once
 
 #include <QString>

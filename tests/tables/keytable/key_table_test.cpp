@@ -129,6 +129,32 @@ TEST_F(KeyTableBuild, LongLineAndManyBatches) {
   EXPECT_EQ(stored.back()[0], te::Value(std::int64_t{lines - 1}));
 }
 
+// Lines read straight from the reader, with terminators at the edge of its
+// 64 KiB buffer.
+QList<QByteArray> ReadLines(testsupport::TempLayout& layout, const QByteArray& bytes) {
+  layout.WriteFile("Morvalla/Lines.txt", bytes);
+  kt::KeyTextReader reader;
+  reader.Open(kDir + QStringLiteral("\\Lines.txt"));
+  QList<QByteArray> lines;
+  QByteArrayView line;
+  while (reader.ReadLine(&line)) lines << line.toByteArray();
+  reader.Close();
+  return lines;
+}
+
+TEST_F(KeyTableBuild, TerminatorsAcrossTheReadBuffer) {
+  constexpr int kBuffer = 64 * 1024;
+  const QByteArray a(kBuffer - 1, 'a');
+  // CR LF split by the buffer's end.
+  EXPECT_EQ(ReadLines(layout_, a + "\r\nb"), (QList<QByteArray>{a, "b"}));
+  // A lone CR as the buffer's last byte.
+  EXPECT_EQ(ReadLines(layout_, a + "\rb\nc"), (QList<QByteArray>{a + "b", "c"}));
+  // Ctrl-Z as the first byte of the next buffer, at a line's start.
+  EXPECT_EQ(ReadLines(layout_, a + "\n\x1a" "b\n"), (QList<QByteArray>{a}));
+  // Ctrl-Z inside a line, the rest of that line in the next buffer.
+  EXPECT_EQ(ReadLines(layout_, "x\x1a" + a + "\ny"), (QList<QByteArray>{"x", "y"}));
+}
+
 TEST_F(KeyTableBuild, ReaderFailuresCarryTheSystemCode) {
   layout_.WriteFile("Morvalla/Tangenter.txt", "1,1,A\n");
   const platform::ScopedFaultReset reset;
