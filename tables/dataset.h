@@ -16,7 +16,10 @@
 // keeps the promise also when a failure is shown before the loop runs again
 // (the failure display runs a loop of its own) and costs one block and one
 // header write per record; bulk copies go through INSERT ... SELECT, which
-// stores in one step. A keyed table also rewrites its index at each Post.
+// stores in one step, and long runs of posts can gather under a BulkPost,
+// which stores them in batches and at the latest when it ends (also on the
+// way out of a failure, before the failure is shown). A keyed table also
+// rewrites its index at each Post.
 //
 // Sharing: TTable holds its table shared and lets it be deleted under it; a
 // TQuery result holds its table shared and not deletable (see
