@@ -11,6 +11,7 @@
 // EConvertError "''<text>'' is not a valid integer value".
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -19,5 +20,7 @@
 namespace platform {
 
 std::int32_t StrToInt(QStringView text);
+// The same for text in the ANSI code page (the failure shows it decoded).
+std::int32_t StrToInt(QByteArrayView ansiText);
 
 }  // namespace platform

@@ -1,19 +1,19 @@
 #include "tables/keytable/key_line.h"
 
+#include "platform/codepage.h"
 #include "platform/strtoint.h"
 
 namespace tables::keytable {
 
-KeyLine SplitKeyLine(const QString& line) {
-  // No comma: the first number field is empty (and fails).
-  const qsizetype p1 = line.indexOf(QLatin1Char(','));  // -1 when none
+KeyLine SplitKeyLine(QByteArrayView line) {
+  // No comma: the number field before the missing comma is empty (and fails).
+  const qsizetype p1 = line.indexOf(',');  // -1 when none
   KeyLine key;
-  const QStringView all(line);
-  key.kassanr = platform::StrToInt(all.left(p1 < 0 ? 0 : p1));
-  const QStringView rest = all.mid(p1 < 0 ? all.size() : p1 + 1);
-  const qsizetype p2 = rest.indexOf(QLatin1Char(','));
-  key.tangent = platform::StrToInt(rest.left(p2 < 0 ? 0 : p2));
-  key.vara = rest.mid(p2 < 0 ? rest.size() : p2 + 1).toString();
+  key.kassanr = platform::StrToInt(line.first(p1 < 0 ? 0 : p1));
+  const QByteArrayView rest = line.sliced(p1 < 0 ? line.size() : p1 + 1);
+  const qsizetype p2 = rest.indexOf(',');
+  key.tangent = platform::StrToInt(rest.first(p2 < 0 ? 0 : p2));
+  key.vara = platform::AnsiToUnicode(rest.sliced(p2 < 0 ? rest.size() : p2 + 1));
   return key;
 }
 

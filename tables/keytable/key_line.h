@@ -8,6 +8,7 @@
 // platform::StrToInt; the failure names the field's text as read.
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -20,6 +21,8 @@ struct KeyLine {
   QString vara;
 };
 
-KeyLine SplitKeyLine(const QString& line);
+// `line` is in the ANSI code page (a comma is the same byte there); Vara
+// comes back decoded.
+KeyLine SplitKeyLine(QByteArrayView line);
 
 }  // namespace tables::keytable

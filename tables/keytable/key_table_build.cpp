@@ -34,7 +34,7 @@ void FillKeyTable(TTable& table, const QString& dbDir) {
   BulkPost bulk(table);
   QByteArrayView bytes;
   while (reader.ReadLine(&bytes)) {
-    const KeyLine key = SplitKeyLine(DecodeLine(bytes));
+    const KeyLine key = SplitKeyLine(bytes);
     table.Append();
     table.Fields(0).SetAsInteger(key.kassanr);
     table.Fields(1).SetAsInteger(key.tangent);

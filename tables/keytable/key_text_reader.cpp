@@ -1,6 +1,5 @@
 #include "tables/keytable/key_text_reader.h"
 
-#include "platform/codepage.h"
 #include "platform/exceptions.h"
 
 namespace tables::keytable {
@@ -83,7 +82,5 @@ bool KeyTextReader::ReadLine(QByteArrayView* line) {
     // A CR: dropped here; the LF after it (if any) ends the line next round.
   }
 }
-
-QString DecodeLine(QByteArrayView line) { return platform::AnsiToUnicode(line); }
 
 }  // namespace tables::keytable

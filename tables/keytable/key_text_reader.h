@@ -57,7 +57,4 @@ class KeyTextReader {
   bool eof_ = false;  // the end of the file or a Ctrl-Z at a line's start
 };
 
-// A line decoded from the ANSI code page.
-QString DecodeLine(QByteArrayView line);
-
 }  // namespace tables::keytable

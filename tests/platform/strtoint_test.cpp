@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
+#include "platform/codepage.h"
 #include "platform/exceptions.h"
 
 namespace {
@@ -37,6 +39,7 @@ const Case kCases[] = {
     {"1.0", std::nullopt},
     {"1e3", std::nullopt},
     {"abc", std::nullopt},
+    {"\xc2\xbd", std::nullopt},  // a byte above 0x7F
     {"\xc3\xaf\xc2\xbb\xc2\xbf" "1", std::nullopt},  // a UTF-8 mark read as ANSI is no blank
     // Decimal range, both ends.
     {"2147483647", 2147483647},
@@ -71,15 +74,21 @@ const Case kCases[] = {
     {"$0", 0},
 };
 
+// Both forms, the text and its ANSI bytes, follow the one rule.
 TEST(StrToInt, TableOfCases) {
   for (const Case& c : kCases) {
     const QString text = QString::fromUtf8(c.text);
+    const QByteArray ansi = platform::UnicodeToAnsi(text);
     SCOPED_TRACE(c.text);
-    if (c.value) {
-      EXPECT_EQ(platform::StrToInt(text), *c.value);
-    } else {
+    const std::function<std::int32_t()> forms[] = {[&] { return platform::StrToInt(text); },
+                                                   [&] { return platform::StrToInt(QByteArrayView(ansi)); }};
+    for (const auto& convert : forms) {
+      if (c.value) {
+        EXPECT_EQ(convert(), *c.value);
+        continue;
+      }
       try {
-        platform::StrToInt(text);
+        convert();
         ADD_FAILURE() << "accepted";
       } catch (const platform::EConvertError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("''") + text + QStringLiteral("'' is not a valid integer value"));
