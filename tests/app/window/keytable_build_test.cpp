@@ -30,9 +30,9 @@ std::vector<te::Record> ReadThroughEngine() {
   return out;
 }
 
-using Build = KeyTableWindow;
+using KeyTableBuildWindow = KeyTableWindow;
 
-TEST_F(Build, BuildsTheTableTwiceTheSame) {
+TEST_F(KeyTableBuildWindow, BuildsTheTableTwiceTheSame) {
   WriteKeys("1,12,Kaffe\r\n1,13,Kaffe, stor\r\n2,$A,Te\r\n3,1,ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n");
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
@@ -67,7 +67,7 @@ TEST_F(Build, BuildsTheTableTwiceTheSame) {
   }
 }
 
-TEST_F(Build, WithoutKeyTextFileTheTableIsEmpty) {
+TEST_F(KeyTableBuildWindow, WithoutKeyTextFileTheTableIsEmpty) {
   Click6();
   EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
   EXPECT_EQ(messages_, QStringList{kCreated});
@@ -75,7 +75,7 @@ TEST_F(Build, WithoutKeyTextFileTheTableIsEmpty) {
   EXPECT_TRUE(ReadThroughEngine().empty());
 }
 
-TEST_F(Build, BadLineKeepsEarlierRecordsAndRestoresTheCursor) {
+TEST_F(KeyTableBuildWindow, BadLineKeepsEarlierRecordsAndRestoresTheCursor) {
   WriteKeys("1,1,A\n2,2,B\n3 ,3,C\n4,4,D\n");
   QApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
   Click6();
@@ -90,7 +90,7 @@ TEST_F(Build, BadLineKeepsEarlierRecordsAndRestoresTheCursor) {
   EXPECT_FALSE(platform::IsHeldAgainst(QStringLiteral("C:\\Morvalla\\Tangenter.txt"), platform::kAccessWrite));
 }
 
-TEST_F(Build, WaitCursorWhileWorkingNotOverTheMessage) {
+TEST_F(KeyTableBuildWindow, WaitCursorWhileWorkingNotOverTheMessage) {
   WriteKeys("1,1,A\n");
   std::vector<bool> waitAtBox;
   messages::ScopedMessageBoxHook hook([&](const messages::BoxRequest&) {
@@ -102,7 +102,7 @@ TEST_F(Build, WaitCursorWhileWorkingNotOverTheMessage) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(Build, OpenQueryUnderAnotherNameRefusesAfterDeletingTheOldTable) {
+TEST_F(KeyTableBuildWindow, OpenQueryUnderAnotherNameRefusesAfterDeletingTheOldTable) {
   layout_.MakeDir("Annan");
   te::Execute(QStringLiteral("C:\\Annan"), QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
   WriteKeys("1,1,A\n");
@@ -118,7 +118,7 @@ TEST_F(Build, OpenQueryUnderAnotherNameRefusesAfterDeletingTheOldTable) {
   EXPECT_FALSE(layout_.Exists("Morvalla/Tangenter.DB"));
 }
 
-TEST_F(Build, OpenTableUnderAnotherNameRefuses) {
+TEST_F(KeyTableBuildWindow, OpenTableUnderAnotherNameRefuses) {
   layout_.MakeDir("Annan");
   te::Execute(QStringLiteral("C:\\Annan"),
               QStringLiteral("CREATE TABLE Tangenter ( Kassanr Integer, Tangent Integer, Vara Char(20))"));
@@ -133,7 +133,7 @@ TEST_F(Build, OpenTableUnderAnotherNameRefuses) {
   EXPECT_EQ(form_->Table1.DatabaseName(), QStringLiteral("C:\\Annan"));
 }
 
-TEST_F(Build, FailedStatementLeavesTable1Alone) {
+TEST_F(KeyTableBuildWindow, FailedStatementLeavesTable1Alone) {
   // A read-only old table cannot be deleted, so the statement finds it.
   te::Execute(QStringLiteral("C:\\Morvalla"), QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
   ASSERT_EQ(platform::SetReadOnly(kTablePath, true), platform::kOk);

@@ -23,7 +23,7 @@ using keytabletest::KeyTableWindow;
 const QString kShow = QStringLiteral("Visa Tangenter.DB");
 const QString kHide = QStringLiteral("D\u00F6lj Tangenter.DB");
 
-class View : public KeyTableWindow {
+class KeyTableView : public KeyTableWindow {
  protected:
   QAbstractItemModel* Model() { return form_->DBGrid1->model(); }
   QString Cell(int row, int column) { return Model()->index(row, column).data().toString(); }
@@ -39,7 +39,7 @@ class View : public KeyTableWindow {
   void Sql(const QString& text) { te::Execute(QStringLiteral("C:\\Morvalla"), text); }
 };
 
-TEST_F(View, ShowHideShowReadsAfresh) {
+TEST_F(KeyTableView, ShowHideShowReadsAfresh) {
   WriteKeys("1,12,Kaffe\n2,3,Te\n");
   Click6();
   EXPECT_FALSE(Shown());
@@ -71,7 +71,7 @@ TEST_F(View, ShowHideShowReadsAfresh) {
   EXPECT_EQ(Cell(2, 2), QStringLiteral("Mj\u00F6lk"));
 }
 
-TEST_F(View, ShownResultKeepsTheTableFromBeingRebuilt) {
+TEST_F(KeyTableView, ShownResultKeepsTheTableFromBeingRebuilt) {
   // Query1's result holds the table: the old file cannot be deleted, so the
   // creating statement finds it and fails. Giving Query1 the statement has
   // closed the result, so the grid shows nothing.
@@ -87,7 +87,7 @@ TEST_F(View, ShownResultKeepsTheTableFromBeingRebuilt) {
   EXPECT_EQ(Model()->columnCount(), 0);
 }
 
-TEST_F(View, EmptyTableShowsTitlesOnly) {
+TEST_F(KeyTableView, EmptyTableShowsTitlesOnly) {
   Click6();
   Click7();
   EXPECT_TRUE(Shown());
@@ -96,7 +96,7 @@ TEST_F(View, EmptyTableShowsTitlesOnly) {
   EXPECT_EQ(form_->DBGrid1->CurrentRow(), -1);
 }
 
-TEST_F(View, FieldNamedInOtherCaseIsShown) {
+TEST_F(KeyTableView, FieldNamedInOtherCaseIsShown) {
   Sql(QStringLiteral("CREATE TABLE Tangenter ( Kassanr Integer, VARA Char(20))"));
   Click7();
   EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
@@ -104,7 +104,7 @@ TEST_F(View, FieldNamedInOtherCaseIsShown) {
   EXPECT_EQ(Titles(), (QStringList{"Kassanr", "VARA"}));
 }
 
-TEST_F(View, MissingTableFailsAfterTheCaptionChanged) {
+TEST_F(KeyTableView, MissingTableFailsAfterTheCaptionChanged) {
   Click7();
   ASSERT_EQ(failures_.size(), 1);
   EXPECT_EQ(form_->Button7->text(), kHide);
@@ -120,7 +120,7 @@ TEST_F(View, MissingTableFailsAfterTheCaptionChanged) {
   EXPECT_TRUE(Shown());
 }
 
-TEST_F(View, FailureKeepsAVisibleGridVisibleWithoutRows) {
+TEST_F(KeyTableView, FailureKeepsAVisibleGridVisibleWithoutRows) {
   WriteKeys("1,1,A\n");
   Click6();
   Click7();
@@ -139,7 +139,7 @@ TEST_F(View, FailureKeepsAVisibleGridVisibleWithoutRows) {
   EXPECT_EQ(Model()->rowCount(), 0);
 }
 
-TEST_F(View, ResultWithoutVaraFails) {
+TEST_F(KeyTableView, ResultWithoutVaraFails) {
   Sql(QStringLiteral("CREATE TABLE Tangenter ( Kassanr Integer, Text Char(20))"));
   Click7();
   EXPECT_EQ(failures_, QStringList{QStringLiteral("Query1: Field 'Vara' not found.")});
@@ -148,7 +148,7 @@ TEST_F(View, ResultWithoutVaraFails) {
   EXPECT_TRUE(form_->Query1.Active());
 }
 
-TEST_F(View, ValuesAsText) {
+TEST_F(KeyTableView, ValuesAsText) {
   // Another program's key table with a date field and blank values.
   std::string error;
   ASSERT_TRUE(pxpeer::Write(layout_.Host("Morvalla/Tangenter.DB"),
@@ -170,7 +170,7 @@ TEST_F(View, ValuesAsText) {
   EXPECT_EQ(align(2), Qt::AlignLeft);
 }
 
-TEST_F(View, ColumnWidthsFromTheFont) {
+TEST_F(KeyTableView, ColumnWidthsFromTheFont) {
   Click6();
   Click7();
   tables::TDBGrid* grid = form_->DBGrid1;
@@ -191,7 +191,7 @@ TEST_F(View, ColumnWidthsFromTheFont) {
   EXPECT_EQ(tables::TDBGrid::DefaultColumnWidth(grid->font(), bold, QStringLiteral("V"), 20), digit * 20 + 4);
 }
 
-TEST_F(View, GridIsReadOnlyAndTabMovesBetweenCells) {
+TEST_F(KeyTableView, GridIsReadOnlyAndTabMovesBetweenCells) {
   WriteKeys("1,1,A\n2,2,B\n");
   Click6();
   Click7();
@@ -223,7 +223,7 @@ TEST_F(View, GridIsReadOnlyAndTabMovesBetweenCells) {
   EXPECT_EQ(Model()->rowCount(), 2);
 }
 
-TEST_F(View, RowsAreReadOnlyWhenShown) {
+TEST_F(KeyTableView, RowsAreReadOnlyWhenShown) {
   QByteArray keys;
   for (int i = 0; i < 5000; ++i) keys += QByteArray::number(i) + ",1,Vara\n";
   WriteKeys(keys);
