@@ -90,6 +90,19 @@ TEST_F(KeyTableBuildWindow, BadLineKeepsEarlierRecordsAndRestoresTheCursor) {
   EXPECT_FALSE(platform::IsHeldAgainst(QStringLiteral("C:\\Morvalla\\Tangenter.txt"), platform::kAccessWrite));
 }
 
+TEST_F(KeyTableBuildWindow, KeyTextFileHeldForWritingCannotBeRead) {
+  WriteKeys("1,1,A\n");
+  platform::File writer;
+  ASSERT_EQ(platform::File::Open(QStringLiteral("C:\\Morvalla\\Tangenter.txt"), platform::kAccessWrite,
+                                 platform::kShareRead, platform::Disposition::kOpenExisting, &writer),
+            platform::kOk);
+  Click6();
+  EXPECT_EQ(failures_, QStringList{QStringLiteral("I/O error 32.")});
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_TRUE(form_->Table1.Active());
+  EXPECT_TRUE(ReadThroughEngine().empty());
+}
+
 TEST_F(KeyTableBuildWindow, WaitCursorWhileWorkingNotOverTheMessage) {
   WriteKeys("1,1,A\n");
   std::vector<bool> waitAtBox;
