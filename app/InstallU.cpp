@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableView>
 
 #include <algorithm>
 #include <vector>
@@ -15,8 +14,10 @@
 #include "app/messages/message_box.h"
 #include "app/form2_definition.h"
 #include "app/image_view.h"
+#include "app/wait_cursor.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "tables/keytable/key_table_build.h"
 #include "tables/kassa/restructure.h"
 #include "weblinks/webpages.h"
 
@@ -60,7 +61,7 @@ QWidget* CreateControl(const ControlDefinition& def, QWidget* parent) {
       list->SetMask(text);
       return list;
     }
-    case ControlKind::kDBGrid: return new QTableView(parent);
+    case ControlKind::kDBGrid: return new tables::TDBGrid(parent);
   }
   return nullptr;
 }
@@ -73,7 +74,10 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
   connect(qApp, &QApplication::focusChanged, this, &TForm2::OnFocusChanged);
 }
 
-TForm2::~TForm2() = default;
+TForm2::~TForm2() {
+  // The grid (a child widget) outlives the data-access members.
+  DBGrid1->SetDataSource(nullptr);
+}
 
 void TForm2::BuildFromDefinition() {
   const FormDefinition& form = Form2Definition();
@@ -127,12 +131,14 @@ void TForm2::BuildFromDefinition() {
   DriveComboBox1 = static_cast<TDriveComboBox*>(find("DriveComboBox1"));
   DirectoryListBox1 = static_cast<TDirectoryListBox*>(find("DirectoryListBox1"));
   FileListBox1 = static_cast<TFileListBox*>(find("FileListBox1"));
-  DBGrid1 = static_cast<QTableView*>(find("DBGrid1"));
+  DBGrid1 = static_cast<tables::TDBGrid*>(find("DBGrid1"));
 
   Label7->setWordWrap(false);
 
   DataSource1.SetDataSet(&Query1);
   DataSource2.SetDataSet(&Table1);
+  DBGrid1->SetTitleFont(font);
+  DBGrid1->SetDataSource(&DataSource1);
 
   // The drive list steers the directory list, which steers the file list.
   DriveComboBox1->SetDirList(DirectoryListBox1);
@@ -144,6 +150,8 @@ void TForm2::BuildFromDefinition() {
   connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
   connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
   connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
+  connect(Button6, &QPushButton::clicked, this, &TForm2::Button6Click);
+  connect(Button7, &QPushButton::clicked, this, &TForm2::Button7Click);
   connect(Button8, &QPushButton::clicked, this, &TForm2::Button8Click);
   DirectoryListBox1->OnDblClick = [this](QObject* sender) { DirectoryListBox1DblClick(sender); };
   FileListBox1->OnDblClick = [this](QObject* sender) { FileListBox1DblClick(sender); };
@@ -198,6 +206,36 @@ void TForm2::Button3Click() { weblinks::OpenPdfPrinterPage(); }
 void TForm2::Button4Click() { close(); }
 
 void TForm2::Button5Click() { weblinks::OpenUpdatesPage(); }
+
+void TForm2::Button6Click() {
+  {
+    const WaitCursor wait;  // over the work, not over the closing message
+    Memo2->clear();
+    Memo2->appendPlainText(tables::keytable::kCreateStatementLine1);
+    Memo2->appendPlainText(tables::keytable::kCreateStatementLine2);
+    // The edit's whole text: every line followed by CR LF.
+    QString statement;
+    for (const QString& line : Memo2->toPlainText().split(QLatin1Char('\n'))) {
+      statement += line + QStringLiteral("\r\n");
+    }
+    tables::keytable::CreateKeyTable(Query1, DBDir, statement);
+    tables::keytable::FillKeyTable(Table1, DBDir);
+  }
+  messages::InformationMessage(kKeyTableCreated);
+}
+
+void TForm2::Button7Click() {
+  if (Button7->text() != kShowKeyTable) {
+    Button7->setText(kShowKeyTable);
+    DBGrid1->setVisible(false);
+    return;
+  }
+  Button7->setText(kHideKeyTable);
+  Query1.SetSQL({QStringLiteral("select * from Tangenter")});
+  Query1.Open();
+  DataSource1.DataSet()->FieldByName(QStringLiteral("Vara"));
+  DBGrid1->setVisible(true);
+}
 
 void TForm2::Button8Click() {
   tables::kassa::Restructure(Query1, DBDir, [this](const QStringList& lines) {

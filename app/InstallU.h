@@ -15,6 +15,7 @@
 #include "app/browser/drive_combo_box.h"
 #include "app/browser/file_list_box.h"
 #include "tables/dataset.h"
+#include "tables/dbgrid/dbgrid.h"
 #include "textfiles/pane_widgets.h"
 #include "textfiles/text_pane.h"
 
@@ -23,7 +24,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableView;
 
 namespace app {
 
@@ -63,7 +63,7 @@ class TForm2 : public QWidget, private textfiles::TextPaneView {
   QPushButton* Button6 = nullptr;
   QPlainTextEdit* Memo2 = nullptr;
   QPushButton* Button7 = nullptr;
-  QTableView* DBGrid1 = nullptr;
+  tables::TDBGrid* DBGrid1 = nullptr;
   QPushButton* Button8 = nullptr;
 
   // Non-visual members.
@@ -89,6 +89,11 @@ class TForm2 : public QWidget, private textfiles::TextPaneView {
   void Button2Click() { textPane_.Button2Click(); }
   void ComboBox1Click() { textPane_.ComboBox1Click(); }
   void Button5Click();
+  // "Skapa Tangenter": builds the key table from the key text file.
+  void Button6Click();
+  // "Visa Tangenter.DB" / "Dölj Tangenter.DB": shows the key table in the
+  // grid, or hides the grid; the caption is the state.
+  void Button7Click();
   // "Restruct Kassa": Kassa gets its new layout (tables/kassa/restructure.h)
   // and the grid shows it.
   void Button8Click();
@@ -128,5 +133,9 @@ class TForm2 : public QWidget, private textfiles::TextPaneView {
 inline const QString kDefaultDataDirectory = QStringLiteral("C:\\Morvalla");
 inline const QString kLogoFile = QStringLiteral("Logo.jpg");
 inline const QString kFallbackLogoFile = QStringLiteral("Logo0.jpg");
+// The key table view's captions and statement.
+inline const QString kShowKeyTable = QStringLiteral("Visa Tangenter.DB");
+inline const QString kHideKeyTable = QStringLiteral("D\u00F6lj Tangenter.DB");
+inline const QString kKeyTableCreated = QStringLiteral("Tangent.DB skapad");
 
 }  // namespace app

@@ -282,7 +282,9 @@ void TTable::Post() {
   if (!appending_) return;
   table_->Add(pending_);
   // A failed store keeps the record appended, as it was before the Post.
-  table_->Flush();
+  const bool gather = bulkDepth_ > 0 && table_->KeyFieldCount() == 0 &&
+                      table_->Pending() < BulkPost::kBatchRecords;
+  if (!gather) table_->Flush();
   appending_ = false;
   pending_.clear();
   // A keyed table has written a new index file: hold that one.
@@ -292,5 +294,27 @@ void TTable::Post() {
 std::int64_t TTable::RecordCount() const { return table_ ? table_->RecordCount() : 0; }
 
 const engine::Record* TTable::CurrentRecord() const { return appending_ ? &pending_ : nullptr; }
+
+// ---------------------------------------------------------------- BulkPost
+
+BulkPost::BulkPost(TTable& table) : table_(&table) { ++table_->bulkDepth_; }
+
+BulkPost::~BulkPost() {
+  if (table_ == nullptr) return;
+  --table_->bulkDepth_;
+  if (table_->table_ == nullptr) return;
+  try {
+    table_->table_->Flush();
+  } catch (const platform::Exception&) {
+    // Ending on a failure already on its way; that one is shown.
+  }
+}
+
+void BulkPost::Finish() {
+  TTable* table = table_;
+  table_ = nullptr;
+  --table->bulkDepth_;
+  if (table->table_ != nullptr) table->table_->Flush();
+}
 
 }  // namespace tables

@@ -16,7 +16,10 @@
 // keeps the promise also when a failure is shown before the loop runs again
 // (the failure display runs a loop of its own) and costs one block and one
 // header write per record; bulk copies go through INSERT ... SELECT, which
-// stores in one step. A keyed table also rewrites its index at each Post.
+// stores in one step, and long runs of posts can gather under a BulkPost,
+// which stores them in batches and at the latest when it ends (also on the
+// way out of a failure, before the failure is shown). A keyed table also
+// rewrites its index at each Post.
 //
 // Sharing: TTable holds its table shared and lets it be deleted under it; a
 // TQuery result holds its table shared and not deletable (see
@@ -195,7 +198,7 @@ class TTable : public TDataSet {
 
   // Starts a new blank record (posting nothing yet).
   void Append();
-  // Stores the appended record.
+  // Stores the appended record (in a bulk post: see BulkPost).
   void Post();
   bool Appending() const { return appending_; }
   std::int64_t RecordCount() const;
@@ -208,10 +211,39 @@ class TTable : public TDataSet {
   QString TablePath() const;
 
   QString tableName_;
+  friend class BulkPost;
+
   std::unique_ptr<engine::Table> table_;
   engine::IndexHold hold_;
+  int bulkDepth_ = 0;
   engine::Record pending_;
   bool appending_ = false;
+};
+
+// A bulk post on an unkeyed TTable: while the guard lives, Post gathers
+// records and stores them kBatchRecords at a time instead of one by one
+// (one block write per batch instead of one block and one header write per
+// record), so memory stays bounded whatever the number of records. What was
+// posted is stored by Finish(), by TTable::Close, or at the latest when the
+// guard ends, also when a failure leaves the handler: the records are then in
+// the file before the failure display runs, as with single posts. A store
+// that fails while the guard ends on a failure is not reported (the failure
+// on its way is); call Finish() on the normal way out to have it reported.
+// A keyed table stores at each Post as usual (its key checks stay per record).
+class BulkPost {
+ public:
+  static constexpr std::size_t kBatchRecords = 4096;
+
+  explicit BulkPost(TTable& table);
+  ~BulkPost();
+  BulkPost(const BulkPost&) = delete;
+  BulkPost& operator=(const BulkPost&) = delete;
+
+  // Stores what was posted and ends the bulk post.
+  void Finish();
+
+ private:
+  TTable* table_;
 };
 
 class TDataSource {

@@ -1,0 +1,58 @@
+// The table model behind TDBGrid: a read-only view of a TQuery's result.
+//
+// Nothing is copied: the row count comes from the result's header and each
+// cell is read from the query when the view asks for it, so a result of a
+// million rows opens at once and only the rows on screen are ever read.
+// The view learns the rows in growing steps (canFetchMore/fetchMore: the
+// first kFirstRows, then as many again as it has each time it scrolls to
+// the end), because a view spends time and memory on every row it knows of.
+// The model resets whenever its data set opens or closes.
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "tables/dataset.h"
+
+namespace tables {
+
+class ResultModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  static constexpr int kFirstRows = 1024;
+
+  explicit ResultModel(QObject* parent = nullptr);
+  ~ResultModel() override;
+
+  // The data set shown (nullptr: nothing). A TQuery shows its rows; any other
+  // data set shows its fields and no rows.
+  void SetDataSet(TDataSet* dataSet);
+  TDataSet* DataSet() const { return dataSet_; }
+
+  // The row the indicator marks (-1: none).
+  void SetCurrentRow(int row);
+  int CurrentRow() const { return currentRow_; }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
+
+  // The rows of the result, known to the view or not.
+  int TotalRows() const { return total_; }
+
+ private:
+  void Reload();
+
+  TDataSet* dataSet_ = nullptr;
+  TQuery* query_ = nullptr;  // dataSet_ when it is a query
+  int rows_ = 0;   // rows the view knows of
+  int total_ = 0;  // rows of the result
+  int columns_ = 0;
+  int currentRow_ = -1;
+};
+
+}  // namespace tables

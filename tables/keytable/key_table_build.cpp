@@ -1,0 +1,48 @@
+#include "tables/keytable/key_table_build.h"
+
+#include "platform/files.h"
+#include "tables/keytable/key_line.h"
+#include "tables/keytable/key_text_reader.h"
+
+namespace tables::keytable {
+
+QString InDataDirectory(const QString& dbDir, const QString& name) {
+  return dbDir + QLatin1Char('\\') + name;
+}
+
+void CreateKeyTable(TQuery& query, const QString& dbDir, const QString& statement) {
+  const QString oldTable = InDataDirectory(dbDir, kKeyTableFile);
+  if (platform::FileExists(oldTable)) platform::DeleteFile(oldTable);
+  query.SetDatabaseName(dbDir);
+  query.SetSQL({statement});
+  query.ExecSQL();
+}
+
+void FillKeyTable(TTable& table, const QString& dbDir) {
+  table.SetDatabaseName(dbDir);
+  table.SetTableName(kKeyTableFile);
+  table.Close();
+  table.EmptyTable();
+  table.Open();
+
+  const QString textFile = InDataDirectory(dbDir, kKeyTextFile);
+  if (!platform::FileExists(textFile)) return;
+  KeyTextReader reader;
+  reader.Open(textFile);
+  // Records go to the file in batches; the guard stores the last batch also
+  // when a bad line ends the build, before the failure is shown.
+  BulkPost bulk(table);
+  QByteArrayView bytes;
+  while (reader.ReadLine(&bytes)) {
+    const KeyLine key = SplitKeyLine(bytes);
+    table.Append();
+    table.Fields(0).SetAsInteger(key.kassanr);
+    table.Fields(1).SetAsInteger(key.tangent);
+    table.Fields(2).SetAsString(key.vara);
+    table.Post();
+  }
+  bulk.Finish();
+  reader.Close();
+}
+
+}  // namespace tables::keytable

@@ -1,0 +1,86 @@
+#include "tables/keytable/key_text_reader.h"
+
+#include "platform/exceptions.h"
+
+namespace tables::keytable {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr char kCtrlZ = 0x1A;
+
+}  // namespace
+
+KeyTextReader::~KeyTextReader() {
+  if (file_.IsOpen()) file_.Close();  // a way out by failure: nothing to report
+}
+
+void KeyTextReader::Open(const QString& name) {
+  const platform::ErrorCode code = platform::File::Open(
+      name, platform::kAccessRead, platform::kShareRead, platform::Disposition::kOpenExisting, &file_);
+  if (code != platform::kOk) throw platform::EInOutError(static_cast<int>(code));
+  buffer_.resize(kBufferSize);
+  pos_ = end_ = 0;
+  eof_ = false;
+}
+
+void KeyTextReader::Close() {
+  if (!file_.IsOpen()) return;
+  const platform::ErrorCode code = file_.Close();
+  if (code != platform::kOk) throw platform::EInOutError(static_cast<int>(code));
+}
+
+bool KeyTextReader::Fill() {
+  if (eof_) return false;
+  std::size_t got = 0;
+  const platform::ErrorCode code = file_.Read(buffer_.data(), buffer_.size(), &got);
+  if (code != platform::kOk) throw platform::EInOutError(static_cast<int>(code));
+  pos_ = 0;
+  end_ = got;
+  if (got == 0) eof_ = true;
+  return got > 0;
+}
+
+bool KeyTextReader::ReadLine(QByteArrayView* line) {
+  assembled_.resize(0);  // keeps its capacity
+  if (pos_ == end_ && !Fill()) return false;
+  if (buffer_[pos_] == kCtrlZ) {
+    eof_ = true;
+    pos_ = end_ = 0;
+    return false;
+  }
+  bool assembling = false;
+  bool textEnded = false;  // a Ctrl-Z inside the line was met
+  for (;;) {
+    if (pos_ == end_ && !Fill()) {  // last line without terminator
+      *line = assembled_;
+      return true;
+    }
+    const char* data = buffer_.data();
+    std::size_t i = pos_;
+    while (i < end_ && data[i] != '\n' && data[i] != '\r' && data[i] != kCtrlZ) ++i;
+    if (!assembling && i < end_) {  // LF or CR LF within the buffer
+      const std::size_t terminator = data[i] == '\n' ? 1
+                                     : data[i] == '\r' && i + 1 < end_ && data[i + 1] == '\n' ? 2
+                                                                                            : 0;
+      if (terminator > 0) {
+        *line = QByteArrayView(data + pos_, static_cast<qsizetype>(i - pos_));
+        pos_ = i + terminator;
+        return true;
+      }
+    }
+    assembling = true;
+    if (!textEnded) assembled_.append(data + pos_, static_cast<qsizetype>(i - pos_));
+    pos_ = i;
+    if (pos_ == end_) continue;
+    const char c = data[pos_++];
+    if (c == '\n') {
+      *line = assembled_;
+      return true;
+    }
+    if (c == kCtrlZ) textEnded = true;
+    // A CR: dropped here; the LF after it (if any) ends the line next round.
+  }
+}
+
+}  // namespace tables::keytable

@@ -1,0 +1,60 @@
+// The reader of the key text file "Tangenter.txt": lines of bytes in the
+// ANSI code page, read one at a time with a fixed buffer, so a file of any
+// size costs the same memory.
+//
+// Line rules (these differ from the text pane's):
+// - a line ends at LF or at CR LF; the terminator is not part of the line;
+// - a CR not followed by LF is dropped and does not end the line;
+// - lines have no length limit;
+// - a last line without terminator is read; after a final LF nothing more;
+//   an empty line elsewhere (a blank last line too) is read as empty;
+// - no byte-order mark is recognised: its bytes belong to the first line;
+// - Ctrl-Z (0x1A) as the first byte of a line ends the file; Ctrl-Z inside a
+//   line ends that line's text, and the rest of that physical line, up to
+//   and including its LF, is skipped (the next line is read as usual).
+//
+// Opening and reading failures are EInOutError with the system's code. The
+// file is open for reading with read sharing from Open until Close or the
+// reader's end.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace tables::keytable {
+
+class KeyTextReader {
+ public:
+  KeyTextReader() = default;
+  ~KeyTextReader();
+  KeyTextReader(const KeyTextReader&) = delete;
+  KeyTextReader& operator=(const KeyTextReader&) = delete;
+
+  // Opens the Windows file `name`.
+  void Open(const QString& name);
+  // The next line, without terminator, in *line; false at the end. The view
+  // stays valid until the next call.
+  bool ReadLine(QByteArrayView* line);
+  void Close();
+
+ private:
+  // Refills the buffer; false at the end of the file.
+  bool Fill();
+
+  platform::File file_;
+  // A line that spans buffers or loses bytes (CR, after Ctrl-Z) is
+  // assembled here; most lines are viewed in the buffer directly.
+  QByteArray assembled_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;  // the end of the file or a Ctrl-Z at a line's start
+};
+
+}  // namespace tables::keytable

@@ -1,0 +1,162 @@
+// "Skapa Tangenter" through the window: the statement in Memo2, the table
+// rebuilt from the key text file, the closing message, the failures and the
+// cursor; the stored records read back by our engine and by pxlib.
+#include <QApplication>
+#include <QCursor>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "tables/engine/executor.h"
+#include "tables/engine/table.h"
+#include "tests/app/window/keytable_fixture.h"
+#include "tests/tables/engine/pxpeer.h"
+
+namespace {
+
+namespace te = tables::engine;
+using keytabletest::KeyTableWindow;
+
+const QString kCreated = QStringLiteral("Tangent.DB skapad");
+const QString kTablePath = QStringLiteral("C:\\Morvalla\\Tangenter.DB");
+
+std::vector<te::Record> ReadThroughEngine() {
+  std::unique_ptr<te::Table> table = te::Table::Open(kTablePath, te::OpenOptions());
+  std::vector<te::Record> out;
+  std::unique_ptr<te::Cursor> cursor = table->Scan();
+  te::Record r;
+  while (cursor->Next(&r)) out.push_back(r);
+  return out;
+}
+
+using KeyTableBuildWindow = KeyTableWindow;
+
+TEST_F(KeyTableBuildWindow, BuildsTheTableTwiceTheSame) {
+  WriteKeys("1,12,Kaffe\r\n1,13,Kaffe, stor\r\n2,$A,Te\r\n3,1,ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    messages_.clear();
+    Click6();
+    EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+    EXPECT_EQ(messages_, QStringList{kCreated});
+    EXPECT_EQ(form_->Memo2->toPlainText(),
+              QStringLiteral("CREATE TABLE Tangenter ( Kassanr Integer,\nTangent Integer, Vara Char(20)) "));
+    EXPECT_EQ(form_->Query1.Text(),
+              QStringLiteral("CREATE TABLE Tangenter ( Kassanr Integer,\r\nTangent Integer, Vara Char(20)) \r\n\r\n"));
+    EXPECT_TRUE(form_->Table1.Active());
+    EXPECT_EQ(form_->Table1.TableName(), QStringLiteral("Tangenter.DB"));
+    EXPECT_FALSE(form_->Query1.Active());
+
+    const std::vector<te::Record> stored = ReadThroughEngine();
+    const std::vector<te::Record> expected = {
+        {std::int64_t{1}, std::int64_t{12}, QStringLiteral("Kaffe")},
+        {std::int64_t{1}, std::int64_t{13}, QStringLiteral("Kaffe, stor")},
+        {std::int64_t{2}, std::int64_t{10}, QStringLiteral("Te")},
+        {std::int64_t{3}, std::int64_t{1}, QStringLiteral("ABCDEFGHIJKLMNOPQRST")},
+    };
+    EXPECT_EQ(stored, expected);
+
+    pxpeer::PeerTable peer;
+    std::string error;
+    ASSERT_TRUE(pxpeer::Read(layout_.Host("Morvalla/Tangenter.DB"), &peer, &error)) << error;
+    EXPECT_EQ(peer.names, (std::vector<std::string>{"Kassanr", "Tangent", "Vara"}));
+    const std::vector<std::vector<std::string>> rows = {
+        {"1", "12", "Kaffe"}, {"1", "13", "Kaffe, stor"}, {"2", "10", "Te"}, {"3", "1", "ABCDEFGHIJKLMNOPQRST"}};
+    EXPECT_EQ(peer.rows, rows);
+  }
+}
+
+TEST_F(KeyTableBuildWindow, WithoutKeyTextFileTheTableIsEmpty) {
+  Click6();
+  EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  EXPECT_EQ(messages_, QStringList{kCreated});
+  EXPECT_TRUE(layout_.Exists("Morvalla/Tangenter.DB"));
+  EXPECT_TRUE(ReadThroughEngine().empty());
+}
+
+TEST_F(KeyTableBuildWindow, BadLineKeepsEarlierRecordsAndRestoresTheCursor) {
+  WriteKeys("1,1,A\n2,2,B\n3 ,3,C\n4,4,D\n");
+  QApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
+  Click6();
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+  QApplication::restoreOverrideCursor();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(failures_, QStringList{QStringLiteral("''3 '' is not a valid integer value.")});
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_EQ(ReadThroughEngine().size(), 2u);
+  // The key text file was closed: it can be written again.
+  EXPECT_FALSE(platform::IsHeldAgainst(QStringLiteral("C:\\Morvalla\\Tangenter.txt"), platform::kAccessWrite));
+}
+
+TEST_F(KeyTableBuildWindow, KeyTextFileHeldForWritingCannotBeRead) {
+  WriteKeys("1,1,A\n");
+  platform::File writer;
+  ASSERT_EQ(platform::File::Open(QStringLiteral("C:\\Morvalla\\Tangenter.txt"), platform::kAccessWrite,
+                                 platform::kShareRead, platform::Disposition::kOpenExisting, &writer),
+            platform::kOk);
+  Click6();
+  EXPECT_EQ(failures_, QStringList{QStringLiteral("I/O error 32.")});
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_TRUE(form_->Table1.Active());
+  EXPECT_TRUE(ReadThroughEngine().empty());
+}
+
+TEST_F(KeyTableBuildWindow, WaitCursorWhileWorkingNotOverTheMessage) {
+  WriteKeys("1,1,A\n");
+  std::vector<bool> waitAtBox;
+  messages::ScopedMessageBoxHook hook([&](const messages::BoxRequest&) {
+    waitAtBox.push_back(QApplication::overrideCursor() != nullptr);
+    return 1;
+  });
+  Click6();
+  EXPECT_EQ(waitAtBox, std::vector<bool>{false});
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(KeyTableBuildWindow, OpenQueryUnderAnotherNameRefusesAfterDeletingTheOldTable) {
+  layout_.MakeDir("Annan");
+  te::Execute(QStringLiteral("C:\\Annan"), QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
+  WriteKeys("1,1,A\n");
+  Click6();
+  ASSERT_TRUE(failures_.isEmpty());
+  form_->Query1.SetDatabaseName(QStringLiteral("C:\\Annan"));
+  form_->Query1.SetSQL({QStringLiteral("select * from Tangenter")});
+  form_->Query1.Open();
+  messages_.clear();
+  Click6();
+  EXPECT_EQ(failures_, QStringList{QStringLiteral("Query1: Cannot perform this operation on an open dataset.")});
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_FALSE(layout_.Exists("Morvalla/Tangenter.DB"));
+}
+
+TEST_F(KeyTableBuildWindow, OpenTableUnderAnotherNameRefuses) {
+  layout_.MakeDir("Annan");
+  te::Execute(QStringLiteral("C:\\Annan"),
+              QStringLiteral("CREATE TABLE Tangenter ( Kassanr Integer, Tangent Integer, Vara Char(20))"));
+  form_->Table1.SetDatabaseName(QStringLiteral("C:\\Annan"));
+  form_->Table1.SetTableName(QStringLiteral("Tangenter.DB"));
+  form_->Table1.Open();
+  WriteKeys("1,1,A\n");
+  Click6();
+  EXPECT_EQ(failures_, QStringList{QStringLiteral("Table1: Cannot perform this operation on an open dataset.")});
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_TRUE(layout_.Exists("Morvalla/Tangenter.DB")) << "the statement ran";
+  EXPECT_EQ(form_->Table1.DatabaseName(), QStringLiteral("C:\\Annan"));
+}
+
+TEST_F(KeyTableBuildWindow, FailedStatementLeavesTable1Alone) {
+  // A read-only old table cannot be deleted, so the statement finds it.
+  te::Execute(QStringLiteral("C:\\Morvalla"), QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
+  ASSERT_EQ(platform::SetReadOnly(kTablePath, true), platform::kOk);
+  WriteKeys("1,1,A\n");
+  Click6();
+  ASSERT_EQ(failures_.size(), 1);
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_FALSE(form_->Table1.Active());
+  EXPECT_TRUE(form_->Table1.TableName().isEmpty());
+  platform::SetReadOnly(kTablePath, false);
+}
+
+}  // namespace
