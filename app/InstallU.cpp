@@ -70,7 +70,11 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
   connect(qApp, &QApplication::focusChanged, this, &TForm2::OnFocusChanged);
 }
 
-TForm2::~TForm2() = default;
+// Closing the window in QWidget's destructor moves the focus; by then this is
+// no TForm2 any more, so the focus slot must be gone first.
+TForm2::~TForm2() {
+  disconnect(qApp, &QApplication::focusChanged, this, &TForm2::OnFocusChanged);
+}
 
 void TForm2::BuildFromDefinition() {
   const FormDefinition& form = Form2Definition();

@@ -10,6 +10,7 @@
 
 #include "platform/exceptions.h"
 #include "tables/engine/engine_errors.h"
+#include "tables/engine/format.h"
 #include "tables/engine/table.h"
 #include "tests/faults/sweep.h"
 #include "tests/support/temp_layout.h"
@@ -21,6 +22,17 @@ using faulttest::Snapshot;
 using platform::FileOp;
 
 const QString kName = QStringLiteral("C:\\Data\\Kassa");
+
+// The files of the data folder, with the creation time in .DB headers
+// cleared: tables made a second apart differ there and nowhere else.
+Snapshot Files(const std::string& folder) {
+  Snapshot files = faulttest::TakeSnapshot(folder);
+  for (auto& [name, bytes] : files) {
+    const int at = te::format::kModifiedTime;
+    if (name.ends_with(".DB") && bytes.size() >= at + 4) bytes.replace(at, 4, QByteArray(4, '\0'));
+  }
+  return files;
+}
 
 te::Record Row(int id) { return {id, QStringLiteral("vara %1").arg(id)}; }
 
@@ -56,21 +68,21 @@ TEST_P(TableSweepTest, EachStepCompletesOrLeavesTheFilesAsBefore) {
   testsupport::TempLayout layout;
   layout.WriteFile("Data/Other.DB", "not touched");
   const std::string folder = layout.Host("Data");
-  const Snapshot before = faulttest::TakeSnapshot(folder);
+  const Snapshot before = Files(folder);
 
   // The files after each completed step, from a run without faults.
   std::vector<Snapshot> states = {before};
   {
     te::Table::Create(kName, Spec(keyFields));
-    states.push_back(faulttest::TakeSnapshot(folder));
+    states.push_back(Files(folder));
     std::unique_ptr<te::Table> table = te::Table::Open(kName, te::OpenOptions{true, {}});
     table->Insert(Row(10));
-    states.push_back(faulttest::TakeSnapshot(folder));
+    states.push_back(Files(folder));
     for (int i = 0; i < 20; ++i) table->Add(Row(39 - 2 * i));
     table->Flush();
-    states.push_back(faulttest::TakeSnapshot(folder));
+    states.push_back(Files(folder));
     table->Close();
-    states.push_back(faulttest::TakeSnapshot(folder));
+    states.push_back(Files(folder));
   }
 
   int steps = 0;
@@ -78,7 +90,7 @@ TEST_P(TableSweepTest, EachStepCompletesOrLeavesTheFilesAsBefore) {
   sweep.prepare = [&] { faulttest::RestoreSnapshot(folder, before); };
   sweep.operation = [&] { CreateAndStore(keyFields, &steps); };
   sweep.check = [&](const faulttest::Injection& injection, const std::exception_ptr& failure) {
-    const Snapshot now = faulttest::TakeSnapshot(folder);
+    const Snapshot now = Files(folder);
     if (!failure) {
       EXPECT_EQ(now, states.back()) << "differences:" << faulttest::DescribeDifference(states.back(), now);
       return;
