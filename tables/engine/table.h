@@ -116,8 +116,6 @@ class Table {
   // What a flush changes, kept to put the table back when the flush fails.
   struct Undo {
     TableHeader header;
-    std::vector<IndexEntry> dir;
-    bool dirLoaded;
     std::uint64_t fileSize;
     bool indexWritten;
     std::map<int, std::vector<std::uint8_t>> blocks;  // raw images of rewritten blocks

@@ -120,7 +120,7 @@ void Table::Flush() {
     Table* t;
     ~Clear() { t->pending_.clear(); t->pending_.shrink_to_fit(); t->pendingCount_ = 0; t->pendingAutoInc_ = t->h_.autoIncrement; }
   } clear{this};
-  Undo undo{h_, dir_, dirLoaded_, 0, false, {}};
+  Undo undo{h_, 0, false, {}};
   if (file_.Size(&undo.fileSize) != platform::kOk) undo.fileSize = static_cast<std::uint64_t>(h_.BlockOffset(h_.totalBlocks + 1));
   undo_ = &undo;
   try {
@@ -162,8 +162,9 @@ void Table::RollBack(Undo& undo) {
   }
   file_.Truncate(undo.fileSize);
   h_ = std::move(undo.header);
-  dir_ = std::move(undo.dir);
-  dirLoaded_ = undo.dirLoaded;
+  // The directory is read again from the blocks put back, when needed.
+  dir_.clear();
+  dirLoaded_ = false;
   if (undo.indexWritten) {
     try {
       LoadDirectory();
