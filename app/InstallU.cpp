@@ -74,7 +74,10 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
   connect(qApp, &QApplication::focusChanged, this, &TForm2::OnFocusChanged);
 }
 
+// Closing the window in QWidget's destructor moves the focus; by then this is
+// no TForm2 any more, so the focus slot must be gone first.
 TForm2::~TForm2() {
+  disconnect(qApp, &QApplication::focusChanged, this, &TForm2::OnFocusChanged);
   // The grid (a child widget) outlives the data-access members.
   DBGrid1->SetDataSource(nullptr);
 }

@@ -25,7 +25,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 QString EnsureTahoma() {
-  const QString tahoma = QStringLiteral("Tahoma");
+  QString tahoma = QStringLiteral("Tahoma");
   if (QFontDatabase::families().contains(tahoma, Qt::CaseInsensitive)) return tahoma;
   for (const char* path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/fonts/truetype/wine/tahoma.ttf"}) {
     QByteArray bytes;

@@ -17,8 +17,11 @@ struct ErrorManager {
   std::jmp_buf jump;
 };
 
+// libjpeg's error interface is C: a fatal error must leave the library by a
+// long jump, as no exception may cross its frames.
 [[noreturn]] void OnFatalError(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+  std::longjmp(  // NOLINT(cert-err52-cpp)
+      reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
 void OnMessage(j_common_ptr, int) {}  // warnings and trace messages are ignored
@@ -43,7 +46,7 @@ struct Decompressor {
 // Starts decompression and reads the header. Only C calls between setjmp and
 // a possible longjmp, so no destructor is ever skipped.
 bool StartAndReadHeader(Decompressor& d, const QByteArray& data) {
-  if (setjmp(d.errors.jump) != 0) return false;
+  if (setjmp(d.errors.jump) != 0) return false;  // NOLINT(cert-err52-cpp)
   jpeg_create_decompress(&d.cinfo);
   jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(data.constData()),
                static_cast<unsigned long>(data.size()));
@@ -58,7 +61,7 @@ void CheckSize(Decompressor& d) {
 }
 
 bool DecodeInto(Decompressor& d, QImage* image, bool quantize) {
-  if (setjmp(d.errors.jump) != 0) return false;
+  if (setjmp(d.errors.jump) != 0) return false;  // NOLINT(cert-err52-cpp)
   jpeg_start_decompress(&d.cinfo);
   if (quantize) {
     image->setColorCount(d.cinfo.actual_number_of_colors);

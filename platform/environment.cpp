@@ -128,7 +128,7 @@ std::string DriveLayout::HostRootOfShare(const QString& server, const QString& s
   if (prefixRoot_.empty()) return {};
   const std::string unc = prefixRoot_ + "/dosdevices/unc";
   const std::string serverDir = ResolveBelow(unc, {server});
-  const std::string shareDir = ResolveBelow(serverDir, {share});
+  std::string shareDir = ResolveBelow(serverDir, {share});
   struct stat st;
   if (stat(shareDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   return shareDir;

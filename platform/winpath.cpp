@@ -31,7 +31,7 @@ bool IsAbsolute(const QString& path) {
 }
 
 QString RootOf(const QString& absolutePath) {
-  const QString unc = UncRootOf(absolutePath);
+  QString unc = UncRootOf(absolutePath);
   if (!unc.isEmpty()) return unc;
   if (absolutePath.size() >= 2 && absolutePath[1] == u':') {
     return absolutePath.left(2) + u'\\';

@@ -42,7 +42,7 @@ void CancelMouseModes() {
 
 }  // namespace
 
-std::optional<QString> FailureText(std::exception_ptr failure) {
+std::optional<QString> FailureText(const std::exception_ptr& failure) {
   if (!failure) return std::nullopt;
   const Unpacked outer = Unpack(failure);
   if (outer.silent) return std::nullopt;
@@ -58,7 +58,7 @@ std::optional<QString> FailureText(std::exception_ptr failure) {
   return text;
 }
 
-void ShowFailure(std::exception_ptr failure) {
+void ShowFailure(const std::exception_ptr& failure) {
   CancelMouseModes();
   const std::optional<QString> text = FailureText(failure);
   if (!text) return;

@@ -19,11 +19,11 @@ namespace messages {
 // The text is the failure's message, or the message of the innermost of its
 // inner causes when that is not empty; a text whose last character's code
 // lies above that of "." gets a final ".".
-std::optional<QString> FailureText(std::exception_ptr failure);
+std::optional<QString> FailureText(const std::exception_ptr& failure);
 
 // Ends any mouse capture or open popup, then shows FailureText in a modal
 // critical box with an OK button, owned by the active window.
-void ShowFailure(std::exception_ptr failure);
+void ShowFailure(const std::exception_ptr& failure);
 
 // Runs `action` and shows whatever failure ends it. For the places that
 // start work outside the event dispatch, such as the main window's creation.

@@ -298,7 +298,7 @@ QByteArray BuildPxHeader(const TableHeader& db, const QString& indexName, int px
   f::PutU32(p + f::kAutoIncrement, 1);
   f::PutU16(p + f::kUsedHeaderLen, static_cast<std::uint32_t>(f::kFixedEnd + 2 * nk + 4 + nameArea));
   std::memcpy(p + f::kFixedEnd, d + (db.version >= 5 ? f::kExtEnd : f::kFixedEnd),
-              static_cast<std::size_t>(2 * nk));
+              2 * static_cast<std::size_t>(nk));
   f::PutU32(p + f::kFixedEnd + 2 * nk, f::kPointerBase + f::kFixedEnd + 2 * nk + 4);
   const QByteArray name = indexName.toLatin1().left(nameArea - 1);
   std::memcpy(p + f::kFixedEnd + 2 * nk + 4, name.constData(), static_cast<std::size_t>(name.size()));

@@ -18,12 +18,15 @@
 // them and fails with kKeyViolation. Data blocks are written before the
 // header that counts them, so a process killed mid-write leaves either the
 // old table or one whose counts no longer match its blocks, which reads as
-// an error, never as a table with wrong records.
+// an error, never as a table with wrong records. A flush that fails with an
+// error puts back the blocks, file size and index it changed, so the table
+// stays the old one.
 #pragma once
 
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +124,15 @@ class Table {
   void MergeKeyed(const std::vector<std::uint32_t>& order);
   void LoadDirectory();
   void WriteIndex();
+  // What a flush changes, kept to put the table back when the flush fails.
+  struct Undo {
+    TableHeader header;
+    std::uint64_t fileSize;
+    bool indexWritten;
+    std::map<int, std::vector<std::uint8_t>> blocks;  // raw images of rewritten blocks
+  };
+  void SaveForUndo(int first, int count);
+  void RollBack(Undo& undo);
   [[noreturn]] void Fail(std::uint16_t code, const QString& detail) const;
 
   QString name_;
@@ -138,6 +150,7 @@ class Table {
 
   bool dirLoaded_ = false;
   std::vector<IndexEntry> dir_;  // keyed tables: the data blocks in chain order
+  Undo* undo_ = nullptr;         // set while a flush runs
 
   friend class Cursor;
 };

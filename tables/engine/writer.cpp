@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/environment.h"
+#include "platform/exceptions.h"
 #include "platform/winpath.h"
 #include "tables/engine/charset.h"
 #include "tables/engine/cipher.h"
@@ -95,6 +96,7 @@ void Table::Insert(const Record& record) {
 
 void Table::WriteBlocks(int first, int count, std::uint8_t* data) {
   const std::size_t bs = static_cast<std::size_t>(h_.BlockSize());
+  if (undo_ != nullptr) SaveForUndo(first, count);
   if (h_.cryptKey != 0) {
     for (int i = 0; i < count; ++i) {
       cipher::EncryptBlock(data + i * bs, bs, h_.cryptKey, static_cast<unsigned>(first + i));
@@ -118,13 +120,59 @@ void Table::Flush() {
     Table* t;
     ~Clear() { t->pending_.clear(); t->pending_.shrink_to_fit(); t->pendingCount_ = 0; t->pendingAutoInc_ = t->h_.autoIncrement; }
   } clear{this};
-  if (h_.Keyed()) {
-    FlushKeyed();
-  } else {
-    FlushAppend(pending_.data(), nullptr, pendingCount_, nullptr);
+  Undo undo{h_, 0, false, {}};
+  if (file_.Size(&undo.fileSize) != platform::kOk) undo.fileSize = static_cast<std::uint64_t>(h_.BlockOffset(h_.totalBlocks + 1));
+  undo_ = &undo;
+  try {
+    if (h_.Keyed()) {
+      FlushKeyed();
+    } else {
+      FlushAppend(pending_.data(), nullptr, pendingCount_, nullptr);
+    }
+    h_.autoIncrement = pendingAutoInc_;
+    WriteHeader();
+  } catch (const platform::EDBEngineError&) {
+    undo_ = nullptr;
+    RollBack(undo);
+    throw;
   }
-  h_.autoIncrement = pendingAutoInc_;
-  WriteHeader();
+  undo_ = nullptr;
+}
+
+void Table::SaveForUndo(int first, int count) {
+  const std::size_t bs = static_cast<std::size_t>(h_.BlockSize());
+  for (int block = first; block < first + count && block <= undo_->header.totalBlocks; ++block) {
+    if (undo_->blocks.count(block) != 0) continue;
+    std::vector<std::uint8_t> raw(bs);
+    std::size_t got = 0;
+    const platform::ErrorCode rc =
+        file_.ReadAt(static_cast<std::uint64_t>(h_.BlockOffset(block)), raw.data(), bs, &got);
+    if (rc != platform::kOk) ThrowIoError(kReadFailure, name_, rc);
+    raw.resize(got);
+    undo_->blocks.emplace(block, std::move(raw));
+  }
+}
+
+// Best effort: with a disk that fails every write the table keeps the state
+// the kill-safe write order leaves (table.h). Putting blocks back over
+// themselves and cutting the file needs no new space.
+void Table::RollBack(Undo& undo) {
+  for (const auto& [block, raw] : undo.blocks) {
+    file_.WriteAt(static_cast<std::uint64_t>(undo.header.BlockOffset(block)), raw.data(), raw.size());
+  }
+  file_.Truncate(undo.fileSize);
+  h_ = std::move(undo.header);
+  // The directory is read again from the blocks put back, when needed.
+  dir_.clear();
+  dirLoaded_ = false;
+  if (undo.indexWritten) {
+    try {
+      LoadDirectory();
+      WriteIndex();
+    } catch (const platform::EDBEngineError&) {
+      // The first failure is the one to report.
+    }
+  }
 }
 
 void Table::FlushAppend(const std::uint8_t* records, const std::uint32_t* order, std::size_t count,
@@ -334,6 +382,7 @@ void Table::MergeKeyed(const std::vector<std::uint32_t>& order) {
   }
   // New blocks first, then the changed ones that the header already counts.
   std::vector<int> numbers;
+  numbers.reserve(cache.size());
   for (const auto& [number, data] : cache) numbers.push_back(number);
   std::sort(numbers.begin(), numbers.end(), [&](int a, int b) {
     const bool na = a > h_.totalBlocks, nb = b > h_.totalBlocks;
@@ -348,6 +397,7 @@ void Table::MergeKeyed(const std::vector<std::uint32_t>& order) {
 }
 
 void Table::WriteIndex() {
+  if (undo_ != nullptr) undo_->indexWritten = true;
   WritePrimaryIndex(CompanionName(name_, QStringLiteral("PX")), h_, dir_);
 }
 
@@ -383,24 +433,30 @@ void Table::Create(const QString& nameIn, const TableDef& def) {
   const QString name = platform::ExpandFileName(DbName(nameIn));
   if (platform::FileExists(name)) ThrowEngineError(kTableExists, name);
   const TableHeader h = BuildDbHeader(def, platform::winpath::FileName(name), name);
-  if (h.Keyed()) WritePrimaryIndex(CompanionName(name, QStringLiteral("PX")), h, {});
+  const QString px = CompanionName(name, QStringLiteral("PX"));
+  if (h.Keyed()) WritePrimaryIndex(px, h, {});
+  // An index without its .DB is no table: it goes when the .DB cannot follow.
+  const auto fail = [&](const QString& file, platform::ErrorCode rc) {
+    if (h.Keyed()) platform::DeleteFile(px);
+    if (rc == platform::kErrorAlreadyExists || rc == platform::kErrorFileExists) ThrowEngineError(kTableExists, name);
+    ThrowIoError(kWriteFailure, file, rc);
+  };
   const QString temp = CompanionName(name, QStringLiteral("~DB"));
   platform::File file;
   platform::ErrorCode rc = platform::File::Open(temp, platform::kAccessReadWrite, platform::kShareNone,
                                                 platform::Disposition::kCreateAlways, &file);
-  if (rc != platform::kOk) ThrowIoError(kWriteFailure, temp, rc);
+  if (rc != platform::kOk) fail(temp, rc);
   rc = file.WriteAt(0, h.raw.constData(), static_cast<std::size_t>(h.raw.size()));
   if (rc == platform::kOk) rc = file.Close();
   if (rc != platform::kOk) {
     file.Close();
     platform::DeleteFile(temp);
-    ThrowIoError(kWriteFailure, temp, rc);
+    fail(temp, rc);
   }
   rc = platform::MoveFile(temp, name);
   if (rc != platform::kOk) {
     platform::DeleteFile(temp);
-    if (rc == platform::kErrorAlreadyExists || rc == platform::kErrorFileExists) ThrowEngineError(kTableExists, name);
-    ThrowIoError(kWriteFailure, name, rc);
+    fail(name, rc);
   }
 }
 

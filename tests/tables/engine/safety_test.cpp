@@ -1,7 +1,10 @@
-// A write that fails part-way (disk full, killed process) leaves either the
-// old table, the new one, or a table that reads as an error; never records
-// that are wrong or half written.
+// A write that fails part-way leaves the old table or the new one: a failed
+// write is undone. When the undoing fails too (a disk that fails every
+// write from some point on, like a killed process) the table may read as an
+// error instead; never records that are wrong or half written.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "platform/faults.h"
 #include "tables/engine/engine_errors.h"
@@ -25,10 +28,21 @@ struct Outcome {
   int oldTable = 0, newTable = 0, errors = 0;
 };
 
-// Stores `before` records, then adds `after` more under a write fault at
-// every possible write; checks what each attempt leaves behind.
+// Arms the fault of attempt n.
+using Arm = std::function<void(long n)>;
+
+Arm NthOf(FileOp op) {
+  return [op](long n) { FaultInjector::FailNthOf(op, n, platform::kErrorDiskFull); };
+}
+
+// Every file operation from the n-th on fails.
+void From(long n) { FaultInjector::FailFrom(n, platform::kErrorDiskFull); }
+
+// Stores `before` records, then adds `after` more with the fault of attempt
+// n = 1, 2, ... armed until an attempt succeeds; checks what each attempt
+// leaves behind.
 Outcome AddUnderFaults(testsupport::TempLayout& layout, int keyFields, const std::vector<int>& before,
-            const std::vector<int>& after, FileOp op) {
+            const std::vector<int>& after, const Arm& arm) {
   te::TableDef def;
   def.fields = {Field("Id", te::FieldType::kLong), Field("Text", te::FieldType::kAlpha, 200)};
   def.keyFields = keyFields;
@@ -50,7 +64,7 @@ Outcome AddUnderFaults(testsupport::TempLayout& layout, int keyFields, const std
       std::unique_ptr<te::Table> t = te::Table::Open(kName, te::OpenOptions{true, {}});
       for (int i : after) t->Add(Row(i));
       platform::ScopedFaultReset reset;
-      FaultInjector::FailNthOf(op, n, platform::kErrorDiskFull);
+      arm(n);
       try {
         t->Flush();
       } catch (const platform::EDBEngineError&) {
@@ -84,25 +98,40 @@ std::vector<int> Range(int from, int to, int step = 1) {
   return v;
 }
 
-TEST(SafetyTest, FailedAppendLeavesOldTableOrError) {
+TEST(SafetyTest, FailedAppendLeavesOldTable) {
   testsupport::TempLayout layout;
-  const Outcome o = AddUnderFaults(layout, 0, Range(0, 100), Range(100, 250), FileOp::kWrite);
+  const Outcome o = AddUnderFaults(layout, 0, Range(0, 100), Range(100, 250), NthOf(FileOp::kWrite));
+  EXPECT_GT(o.oldTable, 0);
+  EXPECT_EQ(o.errors, 0);
+  EXPECT_EQ(o.newTable, 1);
+}
+
+TEST(SafetyTest, AppendOnFailingDiskLeavesOldTableOrError) {
+  testsupport::TempLayout layout;
+  const Outcome o = AddUnderFaults(layout, 0, Range(0, 100), Range(100, 250), From);
   EXPECT_GT(o.oldTable, 0);
   EXPECT_GT(o.errors, 0);
   EXPECT_EQ(o.newTable, 1);
 }
 
-TEST(SafetyTest, FailedKeyedMergeLeavesOldTableOrError) {
+TEST(SafetyTest, FailedKeyedMergeLeavesOldTable) {
   testsupport::TempLayout layout;
   for (FileOp op : {FileOp::kWrite, FileOp::kRename}) {
-    const Outcome o = AddUnderFaults(layout, 1, Range(0, 300, 2), Range(1, 200, 2), op);
-    // The index is renamed into place after the data blocks are written.
-    EXPECT_EQ(o.oldTable > 0, op == FileOp::kWrite);
-    EXPECT_GT(o.errors, 0);
+    const Outcome o = AddUnderFaults(layout, 1, Range(0, 300, 2), Range(1, 200, 2), NthOf(op));
+    EXPECT_GT(o.oldTable, 0);
+    EXPECT_EQ(o.errors, 0);
     EXPECT_EQ(o.newTable, 1);
     platform::DeleteFile(kName);
     platform::DeleteFile(QStringLiteral("C:\\S.PX"));
   }
+}
+
+TEST(SafetyTest, KeyedMergeOnFailingDiskLeavesOldTableOrError) {
+  testsupport::TempLayout layout;
+  const Outcome o = AddUnderFaults(layout, 1, Range(0, 300, 2), Range(1, 200, 2), From);
+  EXPECT_GT(o.oldTable, 0);
+  EXPECT_GT(o.errors, 0);
+  EXPECT_EQ(o.newTable, 1);
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+CREATE TABLE Tangenter ( Kassanr Integer,
+Tangent Integer, Vara Char(20)) 
+

@@ -1,0 +1,1 @@
+INSERT INTO T (a, b, c, d) VALUES (1, -2.5, 'Kaffe ''bryggt''', NULL);

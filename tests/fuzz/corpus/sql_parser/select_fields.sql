@@ -1,0 +1,1 @@
+SeLeCt vara , KASSANR From t
