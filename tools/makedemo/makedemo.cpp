@@ -40,7 +40,9 @@ const Article kArticles[] = {
 };
 
 std::vector<tables::kassa::Sale> DemoSales() {
-  std::mt19937 random(20240331);
+  // A fixed seed: every demo gets the same sales, which keeps screenshots and
+  // tests comparable.
+  std::mt19937 random(20240331);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
   const int articleCount = static_cast<int>(std::size(kArticles));
   std::vector<tables::kassa::Sale> sales;
   const QDate last(2024, 3, 31);
