@@ -157,6 +157,8 @@ TEST_F(KassaTest, PxlibReadsTheNewTableAndItsIndex) {
   EXPECT_EQ(PX_get_num_records(db), 6);
   PX_close(db);
   PX_delete(db);
+  PX_close(px);
+  PX_delete(px);
 }
 
 // Old tables written by another program: the three fields among others of
