@@ -16,11 +16,7 @@
 TFileListBox::TFileListBox(QWidget* parent)
     : QListView(parent), model_(new browser::RowModel(this)) {
   directory_ = platform::GetCurrentDir();
-  setModel(model_);
-  setUniformItemSizes(true);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  browser::SetUpRowList(this, model_);
   setItemDelegate(new browser::RowDelegate(
       this,
       [this](int row) {

@@ -2,7 +2,9 @@
 // in one step, so a rebuilt list repaints once.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QAbstractListModel>
+#include <QListView>
 #include <QStringList>
 
 namespace browser {
@@ -30,5 +32,16 @@ class RowModel : public QAbstractListModel {
  private:
   QStringList rows_;
 };
+
+// The common set-up of the directory and file lists over their row model:
+// one column of rows of one height, one selection, no editing, no sideways
+// scrolling.
+inline void SetUpRowList(QListView* list, RowModel* model) {
+  list->setModel(model);
+  list->setUniformItemSizes(true);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
 
 }  // namespace browser
