@@ -6,7 +6,6 @@ namespace tables::keytable {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr char kCtrlZ = 0x1A;
 
 }  // namespace
@@ -19,7 +18,7 @@ void KeyTextReader::Open(const QString& name) {
   const platform::ErrorCode code = platform::File::Open(
       name, platform::kAccessRead, platform::kShareRead, platform::Disposition::kOpenExisting, &file_);
   if (code != platform::kOk) throw platform::EInOutError(static_cast<int>(code));
-  buffer_.resize(kBufferSize);
+  buffer_.resize(bufferSize_);
   pos_ = end_ = 0;
   eof_ = false;
 }

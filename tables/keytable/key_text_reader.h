@@ -31,7 +31,11 @@ namespace tables::keytable {
 
 class KeyTextReader {
  public:
-  KeyTextReader() = default;
+  static constexpr std::size_t kDefaultBufferSize = 64 * 1024;
+
+  // A smaller buffer only lets tests put lines across buffer edges.
+  explicit KeyTextReader(std::size_t bufferSize = kDefaultBufferSize)
+      : bufferSize_(bufferSize > 0 ? bufferSize : 1) {}
   ~KeyTextReader();
   KeyTextReader(const KeyTextReader&) = delete;
   KeyTextReader& operator=(const KeyTextReader&) = delete;
@@ -51,6 +55,7 @@ class KeyTextReader {
   // A line that spans buffers or loses bytes (CR, after Ctrl-Z) is
   // assembled here; most lines are viewed in the buffer directly.
   QByteArray assembled_;
+  std::size_t bufferSize_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
