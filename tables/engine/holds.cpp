@@ -9,6 +9,14 @@ namespace {
 bool IsBusyCode(platform::ErrorCode rc) {
   return rc == platform::kErrorSharingViolation || rc == platform::kErrorLockViolation;
 }
+
+// A file that is gone by the time it is opened needs no holding; any other
+// failure means the table cannot be kept safe, so it ends the work.
+void FailUnlessGone(platform::ErrorCode rc, const QString& dbPath, const QString& file) {
+  if (rc == platform::kOk || rc == platform::kErrorFileNotFound || rc == platform::kErrorPathNotFound) return;
+  if (IsBusyCode(rc)) ThrowEngineError(kTableBusy, dbPath);
+  ThrowIoError(kOpenFailure, file, rc);
+}
 }  // namespace
 
 void IndexHold::Acquire(const QString& dbPath, bool shareDelete) {
@@ -20,7 +28,7 @@ void IndexHold::Acquire(const QString& dbPath, bool shareDelete) {
                            platform::kShareRead | platform::kShareWrite |
                                (shareDelete ? platform::kShareDelete : platform::kShareNone),
                            platform::Disposition::kOpenExisting, &file_);
-  if (IsBusyCode(rc)) ThrowEngineError(kTableBusy, dbPath);
+  FailUnlessGone(rc, dbPath, px);
 }
 
 void IndexHold::Release() { file_.Close(); }
@@ -32,7 +40,7 @@ void CheckCompanionsFree(const QString& dbPath) {
     platform::File probe;
     const platform::ErrorCode rc = platform::File::Open(
         name, platform::kAccessRead, platform::kShareNone, platform::Disposition::kOpenExisting, &probe);
-    if (IsBusyCode(rc)) ThrowEngineError(kTableBusy, dbPath);
+    FailUnlessGone(rc, dbPath, name);
   }
 }
 

@@ -7,7 +7,9 @@
 // or deleted, none of its companion files may be open elsewhere, and its
 // "<table>.LCK" may not be held: that file is the per-table lock of programs
 // that use the older Paradox locking. Either case fails with kTableBusy
-// naming the table. The directory-wide lock files of other engines are left
+// naming the table; a companion that cannot be opened for another reason
+// fails with kOpenFailure and the system's code, since it can be neither
+// held nor checked. The directory-wide lock files of other engines are left
 // alone; holding the table's own files covers them.
 #pragma once
 

@@ -105,7 +105,10 @@ void Table::RefuseSecondaryIndexes() const {
   const QString folder = name_.left(name_.size() - file.size());
   const QString stem = file.left(file.size() - platform::winpath::Extension(file).size());
   std::vector<platform::DirEntry> entries;
-  if (platform::ListDirectory(folder, &entries) != platform::kOk) return;
+  // A folder that cannot be listed cannot be cleared of them either.
+  if (const platform::ErrorCode rc = platform::ListDirectory(folder, &entries); rc != platform::kOk) {
+    ThrowIoError(kReadFailure, name_, rc);
+  }
   for (const platform::DirEntry& e : entries) {
     if (e.isDirectory || !e.name.startsWith(stem, Qt::CaseInsensitive)) continue;
     const QString ext = e.name.mid(stem.size()).toUpper();
