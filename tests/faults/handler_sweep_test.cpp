@@ -1,0 +1,250 @@
+// "Skapa Tangenter" and "Restruct Kassa" pressed in the window, with each file
+// operation of the run failing in turn. For every injection: the program goes
+// on, the failure display shows one failure (no failure goes unreported) of
+// the kind the failed operation calls for and no success message, the files are in a state the run allows
+// (checked after the window is closed, as the operator would leave it), and
+// pressing the button once more without faults ends as a run without faults
+// does, with nothing lost.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/InstallU.h"
+#include "app/messages/failure_display.h"
+#include "platform/errors.h"
+#include "platform/exceptions.h"
+#include "tables/engine/format.h"
+#include "tables/engine/table.h"
+#include "tables/kassa/old_layout.h"
+#include "tests/app/window/keytable_fixture.h"
+#include "tests/faults/sweep.h"
+
+namespace {
+
+namespace te = tables::engine;
+using faulttest::Snapshot;
+using platform::FileOp;
+
+// Engine failures of a file-system call; the display shows the engine's text
+// first.
+const char* const kEngineFileFailures[] = {"Read failure.", "Write failure.", "Cannot open file."};
+
+bool IsEngineFileFailure(const QString& text) {
+  return std::any_of(std::begin(kEngineFileFailures), std::end(kEngineFileFailures),
+                     [&](const char* first) { return text.startsWith(QString::fromLatin1(first)); });
+}
+
+// The data folder's files, with the time stamp in .DB headers cleared: tables
+// built a second apart differ there and nowhere else.
+Snapshot Files(const std::string& folder) {
+  Snapshot files = faulttest::TakeSnapshot(folder);
+  for (auto& [name, bytes] : files) {
+    const int at = te::format::kModifiedTime;
+    if (name.ends_with(".DB") && bytes.size() >= at + 4) bytes.replace(at, 4, QByteArray(4, '\0'));
+  }
+  return files;
+}
+
+std::vector<te::Record> ReadTable(const QString& path) {
+  std::unique_ptr<te::Table> table = te::Table::Open(path, te::OpenOptions());
+  std::vector<te::Record> out;
+  std::unique_ptr<te::Cursor> cursor = table->Scan();
+  te::Record r;
+  while (cursor->Next(&r)) out.push_back(r);
+  return out;
+}
+
+class HandlerSweep : public keytabletest::KeyTableWindow {
+ protected:
+  // A fresh window on the files as they are; the old one is closed first so
+  // that its open tables are written and released.
+  void Reopen() {
+    form_.reset();
+    tables::engine::Session::Get().ResetForTest();
+    form_ = std::make_unique<app::TForm2>();
+    Run(&app::TForm2::FormActivate);
+    ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+    messages_.clear();
+  }
+  void Close() {
+    form_.reset();
+    tables::engine::Session::Get().ResetForTest();
+  }
+  std::string Folder() const { return layout_.Host("Morvalla"); }
+
+  // Exactly one failure shown and no message; the failure's text.
+  QString TheOneFailure() {
+    EXPECT_EQ(failures_.size(), 1) << failures_.join(u'|').toStdString();
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
+    return failures_.isEmpty() ? QString() : failures_.front();
+  }
+};
+
+// ------------------------------------------------------------ Skapa Tangenter
+
+const QByteArray kKeyText = "1,1,Kaffe\r\n1,2,Te\r\n2,1,Prinsesst\xe5rta\r\n2,2,Sm\xf6rg\xe5s\r\n3,$A,Kaka\r\n";
+
+std::vector<te::Record> KeyRecords() {
+  return {{std::int64_t{1}, std::int64_t{1}, QStringLiteral("Kaffe")},
+          {std::int64_t{1}, std::int64_t{2}, QStringLiteral("Te")},
+          {std::int64_t{2}, std::int64_t{1}, QStringLiteral("Prinsesstårta")},
+          {std::int64_t{2}, std::int64_t{2}, QStringLiteral("Smörgås")},
+          {std::int64_t{3}, std::int64_t{10}, QStringLiteral("Kaka")}};
+}
+
+TEST_F(HandlerSweep, SkapaTangenter) {
+  // An earlier build of another key text is there to be replaced.
+  WriteKeys("9,9,Gammal\r\n");
+  Click6();
+  ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  WriteKeys(kKeyText);
+  Close();
+  const Snapshot before = Files(Folder());
+
+  Reopen();
+  Click6();
+  ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  Close();
+  const Snapshot after = Files(Folder());
+  ASSERT_EQ(ReadTable(QStringLiteral("C:\\Morvalla\\Tangenter.DB")), KeyRecords());
+
+  faulttest::Sweep sweep;
+  sweep.prepare = [&] {
+    Close();
+    faulttest::RestoreSnapshot(Folder(), before);
+    Reopen();
+    failures_.clear();
+  };
+  sweep.operation = [&] { Click6(); };
+  sweep.check = [&](const faulttest::Injection& injection, const std::exception_ptr& failure) {
+    EXPECT_FALSE(failure) << "a failure left the event dispatch";
+    Close();
+    const Snapshot now = Files(Folder());
+    const QString text = TheOneFailure();
+    const bool inOut =
+        text == messages::FailureText(std::make_exception_ptr(platform::EInOutError(static_cast<int>(injection.code))));
+    EXPECT_TRUE(IsEngineFileFailure(text) || inOut ||
+                (injection.op == FileOp::kDelete && text.startsWith(QStringLiteral("Table already exists."))))
+        << text.toStdString();
+    if (inOut) {
+      EXPECT_TRUE(injection.op == FileOp::kOpen || injection.op == FileOp::kRead);
+    }
+
+    // The key text untouched; the key table as before, gone, or the new
+    // table holding the first records of the text; nothing else.
+    Snapshot others = now;
+    Snapshot othersBefore = before;
+    others.erase("Tangenter.DB");
+    othersBefore.erase("Tangenter.DB");
+    EXPECT_EQ(others, othersBefore) << faulttest::DescribeDifference(othersBefore, others);
+    const auto table = now.find("Tangenter.DB");
+    if (table != now.end() && table->second != before.at("Tangenter.DB")) {
+      const std::vector<te::Record> stored = ReadTable(QStringLiteral("C:\\Morvalla\\Tangenter.DB"));
+      const std::vector<te::Record> all = KeyRecords();
+      EXPECT_LE(stored.size(), all.size());
+      EXPECT_TRUE(std::equal(stored.begin(), stored.end(), all.begin(),
+                             all.begin() + static_cast<long>(std::min(stored.size(), all.size()))));
+    }
+
+    // The next press builds the whole table.
+    failures_.clear();
+    Reopen();
+    Click6();
+    EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+    Close();
+    const Snapshot again = Files(Folder());
+    EXPECT_EQ(again, after) << faulttest::DescribeDifference(after, again);
+  };
+  EXPECT_GT(faulttest::RunSweep(sweep), 10);
+}
+
+// ------------------------------------------------------------ Restruct Kassa
+
+bool IsKassaFile(const std::string& name) { return name == "Kassa.DB" || name == "Kassa.PX"; }
+bool IsScratchFile(const std::string& name) { return name.starts_with("Kassa0."); }
+bool IsAsideFile(const std::string& name) { return name.starts_with("Kassa.") && name.ends_with("~old"); }
+
+// The files of one kind from a snapshot.
+Snapshot Only(const Snapshot& files, bool (*kind)(const std::string&)) {
+  Snapshot out;
+  for (const auto& [name, bytes] : files) {
+    if (kind(name)) out.emplace(name, bytes);
+  }
+  return out;
+}
+Snapshot Without(const Snapshot& files, std::initializer_list<bool (*)(const std::string&)> kinds) {
+  Snapshot out;
+  for (const auto& [name, bytes] : files) {
+    if (std::none_of(kinds.begin(), kinds.end(), [&](auto kind) { return kind(name); })) out.emplace(name, bytes);
+  }
+  return out;
+}
+
+TEST_F(HandlerSweep, RestructKassa) {
+  std::vector<tables::kassa::Sale> sales;
+  for (int i = 0; i < 60; ++i) {
+    sales.push_back({1 + i % 3, QDate(2024, 1, 1).addDays(i / 3), i % 2 ? QStringLiteral("Prinsesstårta15") : QStringLiteral("Kaffe"),
+                     i, 25 * i});
+  }
+  tables::kassa::WriteOldKassa(QStringLiteral("C:\\Morvalla\\Kassa.DB"), sales);
+  Close();
+  const Snapshot before = Files(Folder());
+  Reopen();
+  Run(&app::TForm2::Button8Click);
+  ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  Close();
+  const Snapshot after = Files(Folder());
+  ASSERT_EQ(ReadTable(QStringLiteral("C:\\Morvalla\\Kassa.DB")).size(), sales.size());
+  const Snapshot oldKassa = Only(before, IsKassaFile);
+  const Snapshot newKassa = Only(after, IsKassaFile);
+  ASSERT_NE(oldKassa, newKassa);
+
+  faulttest::Sweep sweep;
+  sweep.prepare = [&] {
+    Close();
+    faulttest::RestoreSnapshot(Folder(), before);
+    Reopen();
+    failures_.clear();
+  };
+  sweep.operation = [&] { Run(&app::TForm2::Button8Click); };
+  sweep.check = [&](const faulttest::Injection& injection, const std::exception_ptr& failure) {
+    EXPECT_FALSE(failure) << "a failure left the event dispatch";
+    Close();
+    const Snapshot now = Files(Folder());
+    const QString text = TheOneFailure();
+    if (text.startsWith(QStringLiteral("Table files could not be replaced."))) {
+      EXPECT_TRUE(text.contains(platform::SysErrorMessage(injection.code))) << text.toStdString();
+    } else {
+      EXPECT_TRUE(IsEngineFileFailure(text)) << text.toStdString();
+    }
+
+    // Kassa complete old or complete new; the scratch table as the engine
+    // left it; aside files only next to the new Kassa; nothing else touched.
+    const Snapshot kassa = Only(now, IsKassaFile);
+    EXPECT_TRUE(kassa == oldKassa || kassa == newKassa)
+        << "old:" << faulttest::DescribeDifference(oldKassa, kassa)
+        << "\nnew:" << faulttest::DescribeDifference(newKassa, kassa);
+    if (!Only(now, IsAsideFile).empty()) {
+      EXPECT_EQ(kassa, newKassa);
+    }
+    const Snapshot rest = Without(now, {IsKassaFile, IsScratchFile, IsAsideFile});
+    const Snapshot restBefore = Without(before, {IsKassaFile, IsScratchFile, IsAsideFile});
+    EXPECT_EQ(rest, restBefore) << faulttest::DescribeDifference(restBefore, rest);
+
+    // The next press ends as a run without faults.
+    failures_.clear();
+    Reopen();
+    Run(&app::TForm2::Button8Click);
+    EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+    Close();
+    const Snapshot again = Files(Folder());
+    EXPECT_EQ(again, after) << faulttest::DescribeDifference(after, again);
+  };
+  EXPECT_GT(faulttest::RunSweep(sweep), 20);
+}
+
+}  // namespace
