@@ -1,5 +1,7 @@
 #include "platform/faults.h"
 
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -12,6 +14,7 @@ struct Plan {
   long failAt = 0;
   long counted = 0;
   ErrorCode code = kOk;
+  std::function<void(FileOp, long)> observer;
 };
 
 Plan& ThePlan() {
@@ -22,18 +25,22 @@ Plan& ThePlan() {
 }  // namespace
 
 void FaultInjector::FailNth(long n, ErrorCode code) {
-  ThePlan() = Plan{true, false, false, FileOp::kOpen, n, 0, code};
+  ThePlan() = Plan{true, false, false, FileOp::kOpen, n, 0, code, {}};
 }
 
 void FaultInjector::FailNthOf(FileOp op, long n, ErrorCode code) {
-  ThePlan() = Plan{true, true, false, op, n, 0, code};
+  ThePlan() = Plan{true, true, false, op, n, 0, code, {}};
 }
 
 void FaultInjector::FailFrom(long n, ErrorCode code) {
-  ThePlan() = Plan{true, false, true, FileOp::kOpen, n, 0, code};
+  ThePlan() = Plan{true, false, true, FileOp::kOpen, n, 0, code, {}};
 }
 
 void FaultInjector::Reset() { ThePlan() = Plan{}; }
+
+void FaultInjector::Observe(std::function<void(FileOp op, long n)> observer) {
+  ThePlan().observer = std::move(observer);
+}
 
 long FaultInjector::Counted() { return ThePlan().counted; }
 
@@ -41,6 +48,7 @@ ErrorCode FaultInjector::Check(FileOp op) {
   Plan& plan = ThePlan();
   if (plan.onlyOneOp && op != plan.op) return kOk;
   ++plan.counted;
+  if (plan.observer) plan.observer(op, plan.counted);
   if (!plan.armed) return kOk;
   if (plan.counted == plan.failAt || (plan.fromThenOn && plan.counted > plan.failAt)) {
     return plan.code;

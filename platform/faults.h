@@ -6,6 +6,8 @@
 // is one comparison.
 #pragma once
 
+#include <functional>
+
 #include "platform/errors.h"
 
 namespace platform {
@@ -24,6 +26,11 @@ class FaultInjector {
   static void Reset();
   // Operations counted since the last arming or reset.
   static long Counted();
+
+  // For crash tests: `observer` is called before each counted operation
+  // with its kind and its number among the counted ones; it may end the
+  // process there. Arming or Reset removes it.
+  static void Observe(std::function<void(FileOp op, long n)> observer);
 
   // Called by the layer before each operation: kOk, or the code to fail with.
   static ErrorCode Check(FileOp op);

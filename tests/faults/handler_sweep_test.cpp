@@ -1,88 +1,29 @@
 // "Skapa Tangenter" and "Restruct Kassa" pressed in the window, with each file
 // operation of the run failing in turn. For every injection: the program goes
 // on, the failure display shows one failure (no failure goes unreported) of
-// the kind the failed operation calls for and no success message, the files are in a state the run allows
-// (checked after the window is closed, as the operator would leave it), and
-// pressing the button once more without faults ends as a run without faults
-// does, with nothing lost.
+// the kind the failed operation calls for and no success message, the files
+// are in a state the run allows (checked after the window is closed, as the
+// operator would leave it), and pressing the button once more without faults
+// ends as a run without faults does, with nothing lost.
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "app/InstallU.h"
 #include "app/messages/failure_display.h"
 #include "platform/errors.h"
 #include "platform/exceptions.h"
-#include "tables/engine/format.h"
-#include "tables/engine/table.h"
-#include "tables/kassa/old_layout.h"
-#include "tests/app/window/keytable_fixture.h"
 #include "tests/faults/sweep.h"
+#include "tests/faults/window_sweep.h"
 
 namespace {
 
-namespace te = tables::engine;
 using faulttest::Snapshot;
+using namespace windowsweep;
 using platform::FileOp;
-
-// Engine failures of a file-system call; the display shows the engine's text
-// first.
-const char* const kEngineFileFailures[] = {"Read failure.", "Write failure.", "Cannot open file."};
-
-bool IsEngineFileFailure(const QString& text) {
-  return std::any_of(std::begin(kEngineFileFailures), std::end(kEngineFileFailures),
-                     [&](const char* first) { return text.startsWith(QString::fromLatin1(first)); });
-}
-
-// The data folder's files, with the time stamp in .DB headers cleared: tables
-// built a second apart differ there and nowhere else.
-Snapshot Files(const std::string& folder) {
-  Snapshot files = faulttest::TakeSnapshot(folder);
-  for (auto& [name, bytes] : files) {
-    const int at = te::format::kModifiedTime;
-    if (name.ends_with(".DB") && bytes.size() >= at + 4) bytes.replace(at, 4, QByteArray(4, '\0'));
-  }
-  return files;
-}
-
-std::vector<te::Record> ReadTable(const QString& path) {
-  std::unique_ptr<te::Table> table = te::Table::Open(path, te::OpenOptions());
-  std::vector<te::Record> out;
-  std::unique_ptr<te::Cursor> cursor = table->Scan();
-  te::Record r;
-  while (cursor->Next(&r)) out.push_back(r);
-  return out;
-}
-
-class HandlerSweep : public keytabletest::KeyTableWindow {
- protected:
-  // A fresh window on the files as they are; the old one is closed first so
-  // that its open tables are written and released.
-  void Reopen() {
-    form_.reset();
-    tables::engine::Session::Get().ResetForTest();
-    form_ = std::make_unique<app::TForm2>();
-    Run(&app::TForm2::FormActivate);
-    ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
-    messages_.clear();
-  }
-  void Close() {
-    form_.reset();
-    tables::engine::Session::Get().ResetForTest();
-  }
-  std::string Folder() const { return layout_.Host("Morvalla"); }
-
-  // Exactly one failure shown and no message; the failure's text.
-  QString TheOneFailure() {
-    EXPECT_EQ(failures_.size(), 1) << failures_.join(u'|').toStdString();
-    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
-    return failures_.isEmpty() ? QString() : failures_.front();
-  }
-};
 
 // ------------------------------------------------------------ Skapa Tangenter
 
@@ -164,33 +105,8 @@ TEST_F(HandlerSweep, SkapaTangenter) {
 
 // ------------------------------------------------------------ Restruct Kassa
 
-bool IsKassaFile(const std::string& name) { return name == "Kassa.DB" || name == "Kassa.PX"; }
-bool IsScratchFile(const std::string& name) { return name.starts_with("Kassa0."); }
-bool IsAsideFile(const std::string& name) { return name.starts_with("Kassa.") && name.ends_with("~old"); }
-
-// The files of one kind from a snapshot.
-Snapshot Only(const Snapshot& files, bool (*kind)(const std::string&)) {
-  Snapshot out;
-  for (const auto& [name, bytes] : files) {
-    if (kind(name)) out.emplace(name, bytes);
-  }
-  return out;
-}
-Snapshot Without(const Snapshot& files, std::initializer_list<bool (*)(const std::string&)> kinds) {
-  Snapshot out;
-  for (const auto& [name, bytes] : files) {
-    if (std::none_of(kinds.begin(), kinds.end(), [&](auto kind) { return kind(name); })) out.emplace(name, bytes);
-  }
-  return out;
-}
-
 TEST_F(HandlerSweep, RestructKassa) {
-  std::vector<tables::kassa::Sale> sales;
-  for (int i = 0; i < 60; ++i) {
-    sales.push_back({1 + i % 3, QDate(2024, 1, 1).addDays(i / 3), i % 2 ? QStringLiteral("Prinsesstårta15") : QStringLiteral("Kaffe"),
-                     i, 25 * i});
-  }
-  tables::kassa::WriteOldKassa(QStringLiteral("C:\\Morvalla\\Kassa.DB"), sales);
+  const std::vector<tables::kassa::Sale> sales = WriteSomeKassa();
   Close();
   const Snapshot before = Files(Folder());
   Reopen();

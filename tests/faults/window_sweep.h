@@ -1,0 +1,118 @@
+// The window on a throw-away data directory for the fault sweeps of the
+// table buttons, and ways to look at the files a run leaves.
+#pragma once
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/InstallU.h"
+#include "tables/engine/format.h"
+#include "tables/engine/session.h"
+#include "tables/engine/table.h"
+#include "tables/kassa/old_layout.h"
+#include "tests/app/window/keytable_fixture.h"
+#include "tests/faults/sweep.h"
+
+namespace windowsweep {
+
+namespace te = tables::engine;
+
+// Engine failures of a file-system call; the display shows the engine's text
+// first.
+inline const char* const kEngineFileFailures[] = {"Read failure.", "Write failure.", "Cannot open file."};
+
+inline bool IsEngineFileFailure(const QString& text) {
+  return std::any_of(std::begin(kEngineFileFailures), std::end(kEngineFileFailures),
+                     [&](const char* first) { return text.startsWith(QString::fromLatin1(first)); });
+}
+
+// The data folder's files, with the time stamp in .DB headers cleared: tables
+// built a second apart differ there and nowhere else.
+inline faulttest::Snapshot Files(const std::string& folder) {
+  faulttest::Snapshot files = faulttest::TakeSnapshot(folder);
+  for (auto& [name, bytes] : files) {
+    const int at = te::format::kModifiedTime;
+    if (name.ends_with(".DB") && bytes.size() >= at + 4) bytes.replace(at, 4, QByteArray(4, '\0'));
+  }
+  return files;
+}
+
+inline std::vector<te::Record> ReadTable(const QString& path) {
+  std::unique_ptr<te::Table> table = te::Table::Open(path, te::OpenOptions());
+  std::vector<te::Record> out;
+  std::unique_ptr<te::Cursor> cursor = table->Scan();
+  te::Record r;
+  while (cursor->Next(&r)) out.push_back(r);
+  return out;
+}
+
+class HandlerSweep : public keytabletest::KeyTableWindow {
+ protected:
+  // A fresh window on the files as they are; the old one is closed first so
+  // that its open tables are written and released.
+  void Reopen() {
+    form_.reset();
+    tables::engine::Session::Get().ResetForTest();
+    form_ = std::make_unique<app::TForm2>();
+    Run(&app::TForm2::FormActivate);
+    ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+    messages_.clear();
+  }
+  void Close() {
+    form_.reset();
+    tables::engine::Session::Get().ResetForTest();
+  }
+  std::string Folder() const { return layout_.Host("Morvalla"); }
+
+  // Exactly one failure shown and no message; the failure's text.
+  QString TheOneFailure() {
+    EXPECT_EQ(failures_.size(), 1) << failures_.join(u'|').toStdString();
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
+    return failures_.isEmpty() ? QString() : failures_.front();
+  }
+};
+
+// Sixty sales in the old layout as C:\Morvalla\Kassa.DB, a few blocks' worth.
+inline std::vector<tables::kassa::Sale> WriteSomeKassa() {
+  std::vector<tables::kassa::Sale> sales;
+  for (int i = 0; i < 60; ++i) {
+    sales.push_back({1 + i % 3, QDate(2024, 1, 1).addDays(i / 3),
+                     i % 2 ? QStringLiteral("Prinsesstårta15") : QStringLiteral("Kaffe"), i, 25 * i});
+  }
+  tables::kassa::WriteOldKassa(QStringLiteral("C:\\Morvalla\\Kassa.DB"), sales);
+  return sales;
+}
+
+// The files of the sales table, of its scratch table and the old files a
+// replacement puts aside.
+inline bool IsKassaFile(const std::string& name) { return name == "Kassa.DB" || name == "Kassa.PX"; }
+inline bool IsScratchFile(const std::string& name) { return name.starts_with("Kassa0."); }
+inline bool IsAsideFile(const std::string& name) { return name.starts_with("Kassa.") && name.ends_with("~old"); }
+
+// The files of one kind from a snapshot.
+inline faulttest::Snapshot Only(const faulttest::Snapshot& files, bool (*kind)(const std::string&)) {
+  faulttest::Snapshot out;
+  for (const auto& [name, bytes] : files) {
+    if (kind(name)) out.emplace(name, bytes);
+  }
+  return out;
+}
+inline faulttest::Snapshot Without(const faulttest::Snapshot& files,
+                                   std::initializer_list<bool (*)(const std::string&)> kinds) {
+  faulttest::Snapshot out;
+  for (const auto& [name, bytes] : files) {
+    const bool listed = std::any_of(kinds.begin(), kinds.end(), [&](auto kind) { return kind(name); });
+    if (!listed) out.emplace(name, bytes);
+  }
+  return out;
+}
+
+}  // namespace windowsweep
