@@ -1,6 +1,7 @@
 #include "tables/engine/executor.h"
 
 #include "platform/environment.h"
+#include "platform/exceptions.h"
 #include "platform/files.h"
 #include "tables/engine/convert.h"
 #include "tables/engine/engine_errors.h"
@@ -122,18 +123,34 @@ void RunInsertSelect(const QString& dir, const sql::InsertSelect& s) {
   if (to.size() != from.size()) {
     ThrowEngineErrorWith(kSqlCountMismatch, {QStringLiteral("File: ") + target->Name()});
   }
-  // Everything is buffered and stored by one Flush: a refused value or a
-  // repeated key leaves the target as it was.
+  // A refused value or a repeated key leaves the target as it was. A target
+  // that holds records gets everything in one Flush, which stores all or
+  // nothing. An empty target (the usual case: a table just created for the
+  // copy) is filled in batches, so memory stays bounded however large the
+  // source, and is emptied again when the copy fails.
+  const bool inBatches = target->RecordCount() == 0;
   std::unique_ptr<Cursor> cursor = source->Scan();
   Record record;
-  while (cursor->Advance()) {
-    record.assign(target->Fields().size(), Value());
-    for (std::size_t i = 0; i < to.size(); ++i) {
-      Convert(*target, to[i], cursor->Get(from[i]), &record[static_cast<std::size_t>(to[i])]);
+  try {
+    while (cursor->Advance()) {
+      record.assign(target->Fields().size(), Value());
+      for (std::size_t i = 0; i < to.size(); ++i) {
+        Convert(*target, to[i], cursor->Get(from[i]), &record[static_cast<std::size_t>(to[i])]);
+      }
+      target->Add(record);
+      if (inBatches && target->Pending() >= kInsertBatch) target->Flush();
     }
-    target->Add(record);
+    target->Flush();
+  } catch (...) {
+    if (inBatches) {
+      try {
+        target->Empty();
+      } catch (const platform::Exception&) {
+        // The copy's own failure is the one to report.
+      }
+    }
+    throw;
   }
-  target->Flush();
   target->Close();
 }
 

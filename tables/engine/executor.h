@@ -7,9 +7,11 @@
 // types (Integer: Long Integer, SmallInt: Short, Float: Number, Money,
 // Boolean: Logical, Date, Time, Timestamp, Char(n)/VarChar(n): Alpha n) and
 // fails with kTableExists when the .DB exists. INSERT converts each value to
-// its field's type (convert.h); fields not named stay null; the records are
-// buffered and stored in one step, so a key violation or a refused value
-// leaves the target as it was. DROP TABLE removes the table's files once
+// its field's type (convert.h); fields not named stay null; a key violation
+// or a refused value leaves the target as it was. INSERT ... SELECT into a
+// table that holds records stores them in one step; into an empty one it
+// stores them kInsertBatch at a time (bounded memory for any source) and
+// empties the target again when it fails. DROP TABLE removes the table's files once
 // nobody else holds them.
 //
 // Errors are EDBEngineError: a statement not understood carries "Token: …"
@@ -18,11 +20,14 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 
 #include "tables/engine/result_set.h"
 
 namespace tables::engine {
+
+inline constexpr std::size_t kInsertBatch = 65536;
 
 // The directory of a database name: a name with ":" or "\" is a directory,
 // the empty name is the current directory. Throws kSqlNoDatabase otherwise.

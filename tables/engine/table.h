@@ -122,6 +122,8 @@ class Table {
                    std::vector<IndexEntry>* added);
   void FlushKeyed();
   void MergeKeyed(const std::vector<std::uint32_t>& order);
+  // Whether `key` sorts after every stored record (false when unsure).
+  bool SortsAfterStored(const std::uint8_t* key);
   void LoadDirectory();
   void WriteIndex();
   // What a flush changes, kept to put the table back when the flush fails.

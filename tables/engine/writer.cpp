@@ -1,6 +1,7 @@
 // Table: the writing half (adding records, flushing, emptying, creating).
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 #include "platform/environment.h"
@@ -283,10 +284,32 @@ void Table::FlushKeyed() {
     FlushAppend(base, order.data(), order.size(), &added);
     dir_ = std::move(added);
     dirLoaded_ = true;
+  } else if (SortsAfterStored(base + static_cast<std::size_t>(order.front()) * rs)) {
+    // All behind the stored records (a copy in key order arriving in
+    // batches): packed behind them as in a table without key.
+    std::vector<IndexEntry> added;
+    FlushAppend(base, order.data(), order.size(), &added);
+    auto from = added.begin();
+    if (from != added.end() && from->block == dir_.back().block) {
+      dir_.back().count = from->count;  // the old last block, filled up
+      ++from;
+    }
+    dir_.insert(dir_.end(), std::make_move_iterator(from), std::make_move_iterator(added.end()));
   } else {
     MergeKeyed(order);
   }
   WriteIndex();
+}
+
+bool Table::SortsAfterStored(const std::uint8_t* key) {
+  LoadDirectory();
+  if (dir_.empty() || dir_.back().block != h_.lastBlock || dir_.back().count == 0) return false;
+  std::vector<std::uint8_t> last(static_cast<std::size_t>(h_.BlockSize()));
+  const std::int64_t got = ReadBlocks(h_.lastBlock, 1, last.data());
+  const int n = RecordsInBlock(last.data(), h_.lastBlock, got);
+  if (n != dir_.back().count) return false;
+  const std::uint8_t* lastKey = last.data() + f::kBlockHeaderSize + static_cast<std::size_t>(n - 1) * h_.recordSize;
+  return std::memcmp(lastKey, key, static_cast<std::size_t>(h_.KeyLength())) < 0;
 }
 
 void Table::LoadDirectory() {

@@ -96,6 +96,45 @@ TEST_F(SqlExecutorTest, RepeatedKeyLeavesTheTargetAsItWas) {
   EXPECT_EQ(ReadAll(Path("Kassa0.DB")).size(), 1u);
 }
 
+// An empty target is filled in batches; a repeated key in a later batch
+// still leaves it empty, and without one every row arrives.
+TEST_F(SqlExecutorTest, InsertSelectIntoAnEmptyTableSpansBatches) {
+  const long rows = static_cast<long>(te::kInsertBatch) + 1000;
+  for (const bool repeated : {true, false}) {
+    SCOPED_TRACE(repeated ? "a key repeated at the end" : "all keys distinct");
+    te::Table::Create(Path("Kassa.DB"), [] {
+      te::TableDef def;
+      def.fields = {{QStringLiteral("Kassanr"), te::FieldType::kLong, 0},
+                    {QStringLiteral("Datum"), te::FieldType::kDate, 0},
+                    {QStringLiteral("Vara"), te::FieldType::kAlpha, 15}};
+      return def;
+    }());
+    {
+      std::unique_ptr<te::Table> kassa = te::Table::Open(Path("Kassa.DB"), te::OpenOptions{true, {}});
+      for (long i = 0; i < rows; ++i) {
+        kassa->Add({te::Value(std::int64_t{repeated && i == rows - 1 ? 0 : i}), te::Value(QDate(2026, 1, 1)),
+                    te::Value(QStringLiteral("V"))});
+      }
+      kassa->Close();
+    }
+    Sql(kKassa0);
+    const QString insert =
+        QStringLiteral("INSERT INTO Kassa0 (Kassanr,Datum,Vara) SELECT Kassanr,Datum,Vara FROM Kassa");
+    if (repeated) {
+      const QString message = FailureOf([&] { Sql(insert); });
+      EXPECT_TRUE(message.startsWith(QStringLiteral("Key violation."))) << message.toStdString();
+      EXPECT_TRUE(ReadAll(Path("Kassa0.DB")).empty());
+    } else {
+      Sql(insert);
+      const std::vector<te::Record> stored = ReadAll(Path("Kassa0.DB"));
+      ASSERT_EQ(stored.size(), static_cast<std::size_t>(rows));
+      EXPECT_EQ(stored.back()[0], te::Value(std::int64_t{rows - 1}));
+    }
+    Sql(QStringLiteral("DROP TABLE Kassa"));
+    Sql(QStringLiteral("DROP TABLE Kassa0"));
+  }
+}
+
 struct ErrorCase {
   const char* statement;
   const char* message;  // the whole message, lines joined with "|"

@@ -95,6 +95,24 @@ TEST_F(KeyedTest, BatchesMergeIntoStoredRecords) {
   ExpectIndexMatchesChain(*t);
 }
 
+// Batches that all sort behind the stored records (a copy in key order) are
+// packed behind them, the last block filled up first, also after reopening.
+TEST_F(KeyedTest, BatchesInKeyOrderArePackedBehindTheStored) {
+  std::vector<int> ids;
+  int done = 0;
+  for (int size : {100, 12, 5000, 1, 56, 3000}) {
+    ids.clear();
+    for (int i = done; i < done + size; ++i) ids.push_back(i);
+    std::shuffle(ids.begin(), ids.end(), std::mt19937(static_cast<unsigned>(size)));
+    Insert(ids, false);
+    done += size;
+  }
+  ExpectRows(done);
+  std::unique_ptr<te::Table> t = te::Table::Open(kName);
+  EXPECT_EQ(t->Header().usedBlocks, (done + 55) / 56);
+  ExpectIndexMatchesChain(*t);
+}
+
 TEST_F(KeyedTest, DuplicateKeysAreRefusedAndNothingChanges) {
   Insert(Shuffled(0, 400, 4), false);
   const QByteArray db = layout_.ReadFile("Keyed.DB");
@@ -102,8 +120,11 @@ TEST_F(KeyedTest, DuplicateKeysAreRefusedAndNothingChanges) {
   struct Case { const char* what; std::vector<te::Record> batch; };
   te::Record sameKey = Row(200);
   sameKey[3] = 999;  // other non-key values, same key
+  te::Record lastKey = Row(399);
+  lastKey[3] = 999;
   const Case cases[] = {
       {"stored key", {sameKey}},
+      {"the last stored key, then new ones", {Row(401), lastKey}},
       {"stored key among new ones", {Row(401), Row(402), sameKey, Row(403)}},
       {"twice in one batch", {Row(500), Row(501), Row(500)}},
   };
