@@ -11,58 +11,29 @@
 //        bench_keytable grid          prints "ms-1k ms-1M" (medians)
 // Each measurement runs in its own process (peak memory is the process's);
 // bench/keytable/run prints the table. Writing the text file is not timed.
-#include <fcntl.h>
 #include <spawn.h>
-#include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "app/InstallU.h"
 #include "app/application.h"
-#include "app/messages/box_hook.h"
-#include "platform/environment.h"
+#include "bench/support/bench_window.h"
 
 extern char** environ;
 
 namespace {
 
-double Seconds(const std::function<void()>& action) {
-  const auto start = std::chrono::steady_clock::now();
-  action();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using benchsupport::Seconds;
+using benchsupport::Window;
+using benchsupport::WriteKeyTexts;
 
-// Key texts as the registers' files hold them: register, key, article text.
-void WriteKeyTexts(const std::string& path, long lines) {
-  const char* words[] = {"Kaffe", "R\xE4kmacka", "K\xE5ldolmar", "\xD6l stor", "Sm\xF6rg\xE5s"};
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  std::string line;
-  for (long i = 0; i < lines; ++i) {
-    line = std::to_string(i % 8 + 1) + "," + std::to_string(i % 120 + 1) + "," + words[i % 5] +
-           " nr " + std::to_string(i) + "\r\n";
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-  }
-}
-
-std::string TempFolder() {
-  std::string folder = (std::filesystem::temp_directory_path() / "keytable-bench-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr) std::exit(1);
-  return folder;
-}
+std::string TempFolder() { return benchsupport::TempFolder("keytable-bench"); }
 
 bool RunSqlite(const std::string& db, const std::string& csv) {
   const std::string import = ".import " + csv + " t";
@@ -75,26 +46,6 @@ bool RunSqlite(const std::string& db, const std::string& csv) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The window on `folder` as its data directory (Z: maps "/"), shown.
-struct Window {
-  explicit Window(const std::string& folder) : environment("", folder) {
-    dbDir = platform::Environment::Current().Layout().ToWindows(folder);
-    form.Edit1->setText(dbDir);
-    form.DirInitialized = true;  // the activation takes the data directory from Edit1
-    form.show();
-    QApplication::processEvents();
-    form.DBDir = dbDir;
-    form.Query1.SetDatabaseName(dbDir);
-  }
-  platform::ScopedEnvironment environment;
-  messages::ScopedMessageBoxHook boxes{[](const messages::BoxRequest& r) {
-    if (r.failure_box) std::fprintf(stderr, "failure: %s\n", qPrintable(r.text));
-    return 1;
-  }};
-  app::TForm2 form;
-  QString dbDir;
-};
-
 int Build(long lines) {
   const std::string folder = TempFolder();
   WriteKeyTexts(folder + "/Tangenter.txt", lines);
@@ -104,10 +55,8 @@ int Build(long lines) {
     seconds = Seconds([&] { w.form.Button6Click(); });
     if (w.form.Table1.RecordCount() != lines) std::fprintf(stderr, "wrong record count\n");
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   std::filesystem::remove_all(folder);
-  std::printf("%.3f %ld\n", seconds, usage.ru_maxrss);
+  std::printf("%.3f %ld\n", seconds, benchsupport::PeakKb());
   return 0;
 }
 
