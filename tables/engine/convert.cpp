@@ -59,6 +59,7 @@ bool ConvertValue(const Value& in, const FieldDef& target, Value* out) {
     case FieldType::kMemo:
     case FieldType::kFmtMemo:
       if (in.Is<QByteArray>()) return false;
+      if (in.Is<QString>()) return *out = in, true;
       // Dates and times in the written form that converts back.
       if (in.Is<QDate>()) return *out = Value(in.As<QDate>().toString(Qt::ISODate)), true;
       if (in.Is<QTime>()) return *out = Value(in.As<QTime>().toString(Qt::ISODate)), true;
@@ -151,11 +152,12 @@ bool ConvertValue(const Value& in, const FieldDef& target, Value* out) {
 }
 
 QString ValueText(const Value& value) {
-  const QLocale locale = QLocale::system();
   if (value.IsNull()) return QString();
   if (value.Is<std::int64_t>()) return QString::number(value.As<std::int64_t>());
   if (value.Is<double>()) return QString::number(value.As<double>(), 'g', 15);
   if (value.Is<QString>()) return value.As<QString>();
+  // Looked up only here: the system locale is costly to get for every value.
+  const QLocale locale = QLocale::system();
   if (value.Is<QDate>()) return locale.toString(value.As<QDate>(), QLocale::ShortFormat);
   if (value.Is<QTime>()) return locale.toString(value.As<QTime>(), QLocale::ShortFormat);
   if (value.Is<QDateTime>()) return locale.toString(value.As<QDateTime>(), QLocale::ShortFormat);
