@@ -42,8 +42,8 @@ inline void WriteKeyTexts(const std::string& path, long lines) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   std::string line;
   for (long i = 0; i < lines; ++i) {
-    line = std::to_string(i % 8 + 1) + "," + std::to_string(i % 120 + 1) + "," + words[i % 5] +
-           " nr " + std::to_string(i) + "\r\n";
+    line.assign(std::to_string(i % 8 + 1)).append(",").append(std::to_string(i % 120 + 1)).append(",");
+    line.append(words[i % 5]).append(" nr ").append(std::to_string(i)).append("\r\n");
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
 }

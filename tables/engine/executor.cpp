@@ -1,8 +1,15 @@
 #include "tables/engine/executor.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "tables/engine/charset.h"
+#include "tables/engine/codec.h"
 #include "tables/engine/convert.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/header.h"
@@ -89,6 +96,58 @@ std::vector<int> FieldIndexes(const Table& table, const QStringList& names) {
   return out;
 }
 
+// One field copied as its bytes from a source record into a target record.
+struct ByteCopy {
+  int from;  // offset in the source record
+  int to;    // offset in the target record
+  int size;  // bytes of the source field
+  bool text;  // Alpha: copied up to its first NUL, the rest stays zero
+};
+
+// Fields that both tables store alike are copied as their bytes, which spares
+// decoding and encoding every value: the same type, the same code page for
+// text, and no text longer than the target field. Empty when any pair needs
+// converting, or when the target numbers its records itself. A null value is
+// all zero bytes in every type, as are the target's fields not copied.
+std::vector<ByteCopy> ByteCopies(const Table& source, const std::vector<int>& from, const Table& target,
+                                 const std::vector<int>& to) {
+  for (const FieldDef& fd : target.Fields()) {
+    if (fd.type == FieldType::kAutoInc) return {};
+  }
+  const TableHeader& sh = source.Header();
+  const TableHeader& th = target.Header();
+  const QString sourceCharset = Charset::ConverterName(sh.codePage, sh.sortOrder);
+  const bool sameCharset =
+      !sourceCharset.isEmpty() && sourceCharset == Charset::ConverterName(th.codePage, th.sortOrder);
+  std::vector<ByteCopy> copies;
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    const auto f = static_cast<std::size_t>(from[i]);
+    const auto t = static_cast<std::size_t>(to[i]);
+    const FieldDef& a = source.Fields()[f];
+    const FieldDef& b = target.Fields()[t];
+    if (a.type != b.type) return {};
+    switch (a.type) {
+      case FieldType::kAlpha:
+        if (!sameCharset || a.size > b.size) return {};
+        copies.push_back({sh.offsets[f], th.offsets[t], a.size, true});
+        break;
+      case FieldType::kDate:
+      case FieldType::kShort:
+      case FieldType::kLong:
+      case FieldType::kMoney:
+      case FieldType::kNumber:
+      case FieldType::kLogical:
+      case FieldType::kTime:
+      case FieldType::kTimestamp:
+        copies.push_back({sh.offsets[f], th.offsets[t], StoredSize(a), false});
+        break;
+      default:
+        return {};
+    }
+  }
+  return copies;
+}
+
 void Convert(const Table& table, int field, const Value& in, Value* out) {
   const FieldDef& def = table.Fields()[static_cast<std::size_t>(field)];
   if (!ConvertValue(in, def, out)) {
@@ -129,15 +188,30 @@ void RunInsertSelect(const QString& dir, const sql::InsertSelect& s) {
   // copy) is filled in batches, so memory stays bounded however large the
   // source, and is emptied again when the copy fails.
   const bool inBatches = target->RecordCount() == 0;
+  const std::vector<ByteCopy> copies = ByteCopies(*source, from, *target, to);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(target->Header().recordSize));
   std::unique_ptr<Cursor> cursor = source->Scan();
   Record record;
   try {
     while (cursor->Advance()) {
-      record.assign(target->Fields().size(), Value());
-      for (std::size_t i = 0; i < to.size(); ++i) {
-        Convert(*target, to[i], cursor->Get(from[i]), &record[static_cast<std::size_t>(to[i])]);
+      if (!copies.empty()) {
+        std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
+        const std::uint8_t* in = cursor->RawRecord();
+        for (const ByteCopy& c : copies) {
+          const std::uint8_t* field = in + c.from;
+          const void* nul = c.text ? std::memchr(field, 0, static_cast<std::size_t>(c.size)) : nullptr;
+          const std::size_t n = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - field)
+                                    : static_cast<std::size_t>(c.size);
+          std::memcpy(bytes.data() + c.to, field, n);
+        }
+        target->AddEncoded(bytes.data());
+      } else {
+        record.assign(target->Fields().size(), Value());
+        for (std::size_t i = 0; i < to.size(); ++i) {
+          Convert(*target, to[i], cursor->Get(from[i]), &record[static_cast<std::size_t>(to[i])]);
+        }
+        target->Add(record);
       }
-      target->Add(record);
       if (inBatches && target->Pending() >= kInsertBatch) target->Flush();
     }
     target->Flush();

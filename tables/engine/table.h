@@ -90,6 +90,9 @@ class Table {
   // the next number. Throws kBadFieldValue for a value of the wrong kind or
   // out of range, kNotSupported for a non-null blob value.
   void Add(const Record& record);
+  // Buffers one record already in this table's encoding (RecordSize bytes,
+  // plain). Only for tables without an Autoincrement field (kNotSupported).
+  void AddEncoded(const std::uint8_t* record);
   void Flush();
   std::size_t Pending() const { return pendingCount_; }
   // Add and Flush.

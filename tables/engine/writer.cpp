@@ -90,6 +90,14 @@ void Table::Add(const Record& record) {
   if (!h_.Keyed() && pending_.size() >= kFlushBytes) Flush();
 }
 
+void Table::AddEncoded(const std::uint8_t* record) {
+  if (!writable_) Fail(kNotSupported, QStringLiteral("The table is open for reading only."));
+  if (autoIncField_ >= 0) Fail(kNotSupported, QStringLiteral("The table numbers its records itself."));
+  pending_.insert(pending_.end(), record, record + h_.recordSize);
+  ++pendingCount_;
+  if (!h_.Keyed() && pending_.size() >= kFlushBytes) Flush();
+}
+
 void Table::Insert(const Record& record) {
   Add(record);
   Flush();

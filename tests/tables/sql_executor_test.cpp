@@ -96,6 +96,47 @@ TEST_F(SqlExecutorTest, RepeatedKeyLeavesTheTargetAsItWas) {
   EXPECT_EQ(ReadAll(Path("Kassa0.DB")).size(), 1u);
 }
 
+// Fields stored alike in both tables are copied as bytes, the others
+// converted; both ways give the values of the source, nulls included.
+TEST_F(SqlExecutorTest, InsertSelectGivesTheSourceValuesCopiedOrConverted) {
+  Sql(QStringLiteral("create table S (A Integer, B Date, C Char(15), D Float, E Boolean, F SmallInt, "
+                     "G Time, H Timestamp, I Money)"));
+  const QString columns = QStringLiteral("(A, B, C, D, E, F, G, H, I)");
+  Sql(QStringLiteral("insert into S %1 values (-2147483647, '1999-12-31', 'Smörgåstårta 8p', -0.5, "
+                     "1, -32767, '23:59:58', '2026-12-12T10:30:00', 12.25)").arg(columns));
+  Sql(QStringLiteral("insert into S (A) values (7)"));
+  Sql(QStringLiteral("insert into S (C, F) values ('Ä', 0)"));
+  struct Case {
+    const char* target;
+    const char* why;
+  } const cases[] = {
+      {"create table T (A Integer, B Date, C Char(20), D Float, E Boolean, F SmallInt, G Time, "
+       "H Timestamp, I Money)", "every field stored alike: copied as bytes"},
+      {"create table T (A Float, B Date, C Char(20), D Float, E Boolean, F SmallInt, G Time, "
+       "H Timestamp, I Money)", "A converted from Integer to Float: every value converted"},
+  };
+  const std::vector<te::Record> source = ReadAll(Path("S.DB"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Sql(QString::fromUtf8(c.target));
+    Sql(QStringLiteral("INSERT INTO T %1 SELECT A, B, C, D, E, F, G, H, I FROM S").arg(columns));
+    const std::vector<te::Record> copied = ReadAll(Path("T.DB"));
+    ASSERT_EQ(copied.size(), source.size());
+    for (std::size_t i = 0; i < source.size(); ++i) {
+      for (std::size_t f = 0; f < source[i].size(); ++f) {
+        const te::Value& want = source[i][f];
+        const te::Value& got = copied[i][f];
+        if (f == 0 && want.Is<std::int64_t>() && got.Is<double>()) {
+          EXPECT_EQ(got.As<double>(), static_cast<double>(want.As<std::int64_t>()));
+        } else {
+          EXPECT_EQ(got, want) << "record " << i << " field " << f;
+        }
+      }
+    }
+    Sql(QStringLiteral("DROP TABLE T"));
+  }
+}
+
 // An empty target is filled in batches; a repeated key in a later batch
 // still leaves it empty, and without one every row arrives.
 TEST_F(SqlExecutorTest, InsertSelectIntoAnEmptyTableSpansBatches) {
