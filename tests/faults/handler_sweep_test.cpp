@@ -92,13 +92,7 @@ TEST_F(HandlerSweep, SkapaTangenter) {
     }
 
     // The next press builds the whole table.
-    failures_.clear();
-    Reopen();
-    Click6();
-    EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
-    Close();
-    const Snapshot again = Files(Folder());
-    EXPECT_EQ(again, after) << faulttest::DescribeDifference(after, again);
+    ExpectNextPressEndsAs(&app::TForm2::Button6Click, after);
   };
   EXPECT_GT(faulttest::RunSweep(sweep), 10);
 }
@@ -147,18 +141,9 @@ TEST_F(HandlerSweep, RestructKassa) {
     if (!Only(now, IsAsideFile).empty()) {
       EXPECT_EQ(kassa, newKassa);
     }
-    const Snapshot rest = Without(now, {IsKassaFile, IsScratchFile, IsAsideFile});
-    const Snapshot restBefore = Without(before, {IsKassaFile, IsScratchFile, IsAsideFile});
-    EXPECT_EQ(rest, restBefore) << faulttest::DescribeDifference(restBefore, rest);
+    ExpectOnlyKassaFilesChanged(now, before);
 
-    // The next press ends as a run without faults.
-    failures_.clear();
-    Reopen();
-    Run(&app::TForm2::Button8Click);
-    EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
-    Close();
-    const Snapshot again = Files(Folder());
-    EXPECT_EQ(again, after) << faulttest::DescribeDifference(after, again);
+    ExpectNextPressEndsAs(&app::TForm2::Button8Click, after);
   };
   EXPECT_GT(faulttest::RunSweep(sweep), 20);
 }

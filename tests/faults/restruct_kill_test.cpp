@@ -89,17 +89,9 @@ TEST_F(HandlerSweep, RestructKassaKilledAtEachFileOperation) {
           << "old:" << faulttest::DescribeDifference(oldKassa, kassa)
           << "\nnew:" << faulttest::DescribeDifference(newKassa, kassa);
     }
-    const Snapshot rest = Without(now, {IsKassaFile, IsScratchFile, IsAsideFile});
-    const Snapshot restBefore = Without(before, {IsKassaFile, IsScratchFile, IsAsideFile});
-    EXPECT_EQ(rest, restBefore) << faulttest::DescribeDifference(restBefore, rest);
+    ExpectOnlyKassaFilesChanged(now, before);
 
-    failures_.clear();
-    Reopen();
-    Run(&app::TForm2::Button8Click);
-    EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
-    Close();
-    const Snapshot again = Files(Folder());
-    EXPECT_EQ(again, after) << faulttest::DescribeDifference(after, again);
+    ExpectNextPressEndsAs(&app::TForm2::Button8Click, after);
   }
   EXPECT_GT(kills, 20);
   RecordProperty("kills", static_cast<int>(kills));

@@ -72,6 +72,18 @@ class HandlerSweep : public keytabletest::KeyTableWindow {
   }
   std::string Folder() const { return layout_.Host("Morvalla"); }
 
+  // Pressed once more in a fresh window without faults: no failure, and the
+  // files end as `after`.
+  void ExpectNextPressEndsAs(void (app::TForm2::*handler)(), const faulttest::Snapshot& after) {
+    failures_.clear();
+    Reopen();
+    Run(handler);
+    EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+    Close();
+    const faulttest::Snapshot again = Files(Folder());
+    EXPECT_EQ(again, after) << faulttest::DescribeDifference(after, again);
+  }
+
   // Exactly one failure shown and no message; the failure's text.
   QString TheOneFailure() {
     EXPECT_EQ(failures_.size(), 1) << failures_.join(u'|').toStdString();
@@ -113,6 +125,14 @@ inline faulttest::Snapshot Without(const faulttest::Snapshot& files,
     if (!listed) out.emplace(name, bytes);
   }
   return out;
+}
+
+// Nothing but the sales table's, its scratch table's and aside files differs
+// between `now` and `before`.
+inline void ExpectOnlyKassaFilesChanged(const faulttest::Snapshot& now, const faulttest::Snapshot& before) {
+  const faulttest::Snapshot rest = Without(now, {IsKassaFile, IsScratchFile, IsAsideFile});
+  const faulttest::Snapshot restBefore = Without(before, {IsKassaFile, IsScratchFile, IsAsideFile});
+  EXPECT_EQ(rest, restBefore) << faulttest::DescribeDifference(restBefore, rest);
 }
 
 }  // namespace windowsweep
