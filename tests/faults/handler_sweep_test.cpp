@@ -46,20 +46,11 @@ TEST_F(HandlerSweep, SkapaTangenter) {
   Close();
   const Snapshot before = Files(Folder());
 
-  Reopen();
-  Click6();
-  ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
-  Close();
-  const Snapshot after = Files(Folder());
+  const Snapshot after = PressInFreshWindow(&app::TForm2::Button6Click);
   ASSERT_EQ(ReadTable(QStringLiteral("C:\\Morvalla\\Tangenter.DB")), KeyRecords());
 
   faulttest::Sweep sweep;
-  sweep.prepare = [&] {
-    Close();
-    faulttest::RestoreSnapshot(Folder(), before);
-    Reopen();
-    failures_.clear();
-  };
+  sweep.prepare = [&] { RestoreAndReopen(before); };
   sweep.operation = [&] { Click6(); };
   sweep.check = [&](const faulttest::Injection& injection, const std::exception_ptr& failure) {
     EXPECT_FALSE(failure) << "a failure left the event dispatch";
@@ -103,23 +94,14 @@ TEST_F(HandlerSweep, RestructKassa) {
   const std::vector<tables::kassa::Sale> sales = WriteSomeKassa();
   Close();
   const Snapshot before = Files(Folder());
-  Reopen();
-  Run(&app::TForm2::Button8Click);
-  ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
-  Close();
-  const Snapshot after = Files(Folder());
+  const Snapshot after = PressInFreshWindow(&app::TForm2::Button8Click);
   ASSERT_EQ(ReadTable(QStringLiteral("C:\\Morvalla\\Kassa.DB")).size(), sales.size());
   const Snapshot oldKassa = Only(before, IsKassaFile);
   const Snapshot newKassa = Only(after, IsKassaFile);
   ASSERT_NE(oldKassa, newKassa);
 
   faulttest::Sweep sweep;
-  sweep.prepare = [&] {
-    Close();
-    faulttest::RestoreSnapshot(Folder(), before);
-    Reopen();
-    failures_.clear();
-  };
+  sweep.prepare = [&] { RestoreAndReopen(before); };
   sweep.operation = [&] { Run(&app::TForm2::Button8Click); };
   sweep.check = [&](const faulttest::Injection& injection, const std::exception_ptr& failure) {
     EXPECT_FALSE(failure) << "a failure left the event dispatch";

@@ -66,11 +66,7 @@ TEST_F(HandlerSweep, RestructKassaKilledAtEachFileOperation) {
   const Snapshot before = Files(Folder());
 
   // The run uninterrupted, in the window.
-  Reopen();
-  Run(&app::TForm2::Button8Click);
-  ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
-  Close();
-  const Snapshot after = Files(Folder());
+  const Snapshot after = PressInFreshWindow(&app::TForm2::Button8Click);
   ASSERT_EQ(KeysIn(ReadTable(kDir + QStringLiteral("\\Kassa.DB"))), saleKeys);
   const Snapshot oldKassa = Only(before, IsKassaFile);
   const Snapshot newKassa = Only(after, IsKassaFile);

@@ -72,15 +72,28 @@ class HandlerSweep : public keytabletest::KeyTableWindow {
   }
   std::string Folder() const { return layout_.Host("Morvalla"); }
 
-  // Pressed once more in a fresh window without faults: no failure, and the
-  // files end as `after`.
-  void ExpectNextPressEndsAs(void (app::TForm2::*handler)(), const faulttest::Snapshot& after) {
+  // The files put back to `files` and a fresh window on them.
+  void RestoreAndReopen(const faulttest::Snapshot& files) {
+    Close();
+    faulttest::RestoreSnapshot(Folder(), files);
+    Reopen();
+    failures_.clear();
+  }
+
+  // Pressed in a fresh window without faults: no failure; the files it
+  // leaves once the window is closed.
+  faulttest::Snapshot PressInFreshWindow(void (app::TForm2::*handler)()) {
     failures_.clear();
     Reopen();
     Run(handler);
     EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
     Close();
-    const faulttest::Snapshot again = Files(Folder());
+    return Files(Folder());
+  }
+
+  // Pressed once more as above, the files end as `after`.
+  void ExpectNextPressEndsAs(void (app::TForm2::*handler)(), const faulttest::Snapshot& after) {
+    const faulttest::Snapshot again = PressInFreshWindow(handler);
     EXPECT_EQ(again, after) << faulttest::DescribeDifference(after, again);
   }
 
