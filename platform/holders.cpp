@@ -1,11 +1,12 @@
 #include "platform/holders.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +17,15 @@
 namespace platform {
 
 namespace {
+
+// A directory entry as getdents64 returns it.
+struct linux_dirent64 {
+  std::uint64_t d_ino;
+  std::int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[];
+};
 
 struct Target {
   dev_t dev = 0;
@@ -54,11 +64,11 @@ QString ProgramName(long pid) {
   return QString::fromLocal8Bit(buffer, static_cast<qsizetype>(size));
 }
 
-// Whether the open `fdName` of the process whose folder is `pidDir` has write
-// access, from the "flags:" line of its fdinfo (octal open flags).
-bool OpenForWriting(int pidDir, const char* fdName) {
-  const std::string path = std::string("fdinfo/") + fdName;
-  const Fd fd(::openat(pidDir, path.c_str(), O_RDONLY | O_CLOEXEC));
+// Whether the open `fdName` of process `pid` has write access, from the
+// "flags:" line of its fdinfo (octal open flags).
+bool OpenForWriting(int proc, const char* pid, const char* fdName) {
+  const std::string path = std::string(pid) + "/fdinfo/" + fdName;
+  const Fd fd(::openat(proc, path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return false;
   char buffer[256];
   const ssize_t got = ::read(fd.get(), buffer, sizeof buffer - 1);
@@ -79,45 +89,49 @@ bool AllDigits(const char* s) {
 }
 
 // One pass over the open files of every process we may inspect. Processes
-// that vanish meanwhile, or that we may not inspect, are passed over.
+// that vanish meanwhile, or that we may not inspect, are passed over. The
+// folders are read with getdents64 into a buffer on the stack and each open
+// file is looked at with one fstatat: this pass is most of the check's cost.
 bool FindOpen(const std::vector<Target>& targets, HoldKind kind, Holder* holder) {
   const Fd proc(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (proc.get() < 0) return false;
-  DIR* processes = ::fdopendir(::dup(proc.get()));
-  if (processes == nullptr) return false;
-  const std::string self = std::to_string(::getpid());
-  bool found = false;
-  while (!found) {
-    const dirent* p = ::readdir(processes);
-    if (p == nullptr) break;
-    if (!AllDigits(p->d_name) || self == p->d_name) continue;
-    const Fd pidDir(::openat(proc.get(), p->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (pidDir.get() < 0) continue;
-    const int fdDirFd = ::openat(pidDir.get(), "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fdDirFd < 0) continue;
-    DIR* fds = ::fdopendir(fdDirFd);
-    if (fds == nullptr) {
-      ::close(fdDirFd);
-      continue;
-    }
-    for (const dirent* f = ::readdir(fds); f != nullptr && !found; f = ::readdir(fds)) {
-      if (f->d_name[0] == '.') continue;
-      struct stat st {};
-      // Follows the link to the open file itself.
-      if (::fstatat(fdDirFd, f->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-      for (const Target& t : targets) {
-        if (t.ino != st.st_ino || t.dev != st.st_dev) continue;
-        if (kind == HoldKind::kWriting && !OpenForWriting(pidDir.get(), f->d_name)) continue;
-        found = true;
-        holder->file = t.index;
-        holder->pid = std::strtol(p->d_name, nullptr, 10);
-        break;
+  const long self = ::getpid();
+  alignas(8) char pids[16384];
+  alignas(8) char fds[16384];
+  for (;;) {
+    const long got = ::syscall(SYS_getdents64, proc.get(), pids, sizeof pids);
+    if (got <= 0) return false;
+    for (long at = 0; at < got;) {
+      const auto* p = reinterpret_cast<const linux_dirent64*>(pids + at);
+      at += p->d_reclen;
+      if (!AllDigits(p->d_name)) continue;
+      const long pid = std::strtol(p->d_name, nullptr, 10);
+      if (pid == self) continue;
+      char fdPath[32];
+      std::snprintf(fdPath, sizeof fdPath, "%s/fd", p->d_name);
+      const Fd fdDir(::openat(proc.get(), fdPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (fdDir.get() < 0) continue;
+      for (;;) {
+        const long n = ::syscall(SYS_getdents64, fdDir.get(), fds, sizeof fds);
+        if (n <= 0) break;
+        for (long fat = 0; fat < n;) {
+          const auto* f = reinterpret_cast<const linux_dirent64*>(fds + fat);
+          fat += f->d_reclen;
+          if (f->d_name[0] == '.') continue;
+          struct stat st {};
+          // Follows the link to the open file itself.
+          if (::fstatat(fdDir.get(), f->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+          for (const Target& t : targets) {
+            if (t.ino != st.st_ino || t.dev != st.st_dev) continue;
+            if (kind == HoldKind::kWriting && !OpenForWriting(proc.get(), p->d_name, f->d_name)) continue;
+            holder->file = t.index;
+            holder->pid = pid;
+            return true;
+          }
+        }
       }
     }
-    ::closedir(fds);
   }
-  ::closedir(processes);
-  return found;
 }
 
 // Whether a byte-range lock of another process lies on the file: the whole
