@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Holders, KeyTableBesideTest, ::testing::Bool(),
 struct SaveCase {
   const char* name;
   bool windows;
-  std::vector<std::string> args;
+  std::vector<std::string> args;  // the Windows holder's; a native child's redirection of its open ("3<")
   bool refused;
 };
 
@@ -125,7 +125,8 @@ void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 const SaveCase kSaveCases[] = {
     {"WindowsExclusiveWriter", true, {"--exclusive-write", "Tangenter.txt"}, true},
     {"WindowsEngineStyleOpen", true, {"Tangenter.txt"}, true},
-    {"NativeReader", false, {}, false},
+    {"NativeWriter", false, {"3>>"}, true},
+    {"NativeReader", false, {"3<"}, false},
 };
 
 class SaveBesideTest : public BesideSuite, public ::testing::WithParamInterface<SaveCase> {};
@@ -137,7 +138,7 @@ TEST_P(SaveBesideTest, FileHeldForWritingIsNotReplaced) {
   WriteKeys(old);
   std::unique_ptr<testsupport::ChildProcess> holder =
       c.windows ? StartHolder({true, c.args})
-                : testsupport::ChildProcess::Start({"sh", "-c", "exec 3<\"$0\"; echo holding; exec cat",
+                : testsupport::ChildProcess::Start({"sh", "-c", "exec " + c.args.at(0) + "\"$0\"; echo holding; exec cat",
                                                     Folder() + "/Tangenter.txt"});
   if (!c.windows) {
     ASSERT_TRUE(holder->WaitForLine("holding")) << holder->Diagnostics();
