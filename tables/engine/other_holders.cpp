@@ -54,6 +54,18 @@ bool FindHolder(const std::vector<QString>& files, platform::Holder* holder) {
   return found;
 }
 
+// "Held open by cat, process 1234." and the like. Wine's server holds
+// the files of every Windows program, so it stands for the one that uses them.
+QString HolderText(const platform::Holder& holder) {
+  const QString how = holder.byLock ? QStringLiteral("Locked by ") : QStringLiteral("Held open by ");
+  if (holder.pid <= 0) return how + QStringLiteral("another program.");
+  QString who = holder.program.isEmpty() ? QStringLiteral("another program") : holder.program;
+  if (holder.program.startsWith(QStringLiteral("wineserver"))) {
+    who = QStringLiteral("a Windows program under Wine (%1)").arg(holder.program);
+  }
+  return how + QStringLiteral("%1, process %2.").arg(who).arg(holder.pid);
+}
+
 }  // namespace
 
 std::vector<QString> TableFiles(const QString& dbPathIn) {
@@ -73,10 +85,7 @@ void CheckNotHeldElsewhere(const QString& dbPathIn) {
   if (!FindHolder(files, &holder)) return;
 
   QStringList contexts{QStringLiteral("File: ") + files[holder.file]};
-  const QString who = holder.program.isEmpty() ? QStringLiteral("Another program") : holder.program;
-  const QString how = holder.byLock ? QStringLiteral("locks") : QStringLiteral("has open");
-  contexts << (holder.pid > 0 ? QStringLiteral("%1 (process %2) %3 the file.").arg(who).arg(holder.pid).arg(how)
-                              : QStringLiteral("Another program %1 the file.").arg(how));
+  contexts << HolderText(holder);
   const std::vector<QString> session = FilesBeside(dbPath, IsSessionFile);
   platform::Holder sessionHolder;
   if (!session.empty() && FindHolder(session, &sessionHolder)) {

@@ -65,6 +65,8 @@ TEST_P(RestructBesideTest, HeldTableIsKeptAndTheNextPressCompletes) {
                                  QString::fromLatin1(c.heldFile)))
       << failure.toStdString();
   EXPECT_EQ(c.sessionNamed, failure.contains(QStringLiteral("session in this folder"))) << failure.toStdString();
+  EXPECT_EQ(c.hold.windows, failure.contains(QStringLiteral("a Windows program under Wine (wineserver")))
+      << failure.toStdString();
   const faulttest::Snapshot after = Files();
   const std::vector<std::string> kept = c.leftOverKassa0 ? std::vector<std::string>{"Kassa.", "Kassa0."}
                                                          : std::vector<std::string>{"Kassa."};

@@ -42,7 +42,9 @@ TEST_F(OtherHoldersTest, AnyFileHeldByAnotherProcessMakesTheTableBusy) {
       EXPECT_EQ(QStringLiteral("(no failure)"), failure);
     } else {
       EXPECT_TRUE(failure.startsWith(QStringLiteral("Table is busy.\r\nFile: ") + Path(held))) << failure.toStdString();
-      EXPECT_TRUE(failure.contains(QStringLiteral("(process %1)").arg(child->Pid()))) << failure.toStdString();
+      EXPECT_TRUE(failure.contains(QStringLiteral("\r\nHeld open by ")) &&
+                  failure.contains(QStringLiteral(", process %1.").arg(child->Pid())))
+          << failure.toStdString();
     }
   }
 }
