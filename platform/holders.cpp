@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -139,8 +140,17 @@ bool FindOpen(const std::vector<Target>& targets, HoldKind kind, Holder* holder)
 // caller's own traditional locks; our own open file description locks lie
 // only on the sharing's bytes.
 bool FindLock(const Target& target, Holder* holder) {
-  const Fd fd(::open(target.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.get() < 0) return false;
+  const int raw = ::open(target.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (raw < 0) {
+    // A lease (the oplock that a file server such as Samba takes for a
+    // client on another computer) makes a non-blocking open fail so.
+    if (errno != EWOULDBLOCK) return false;
+    holder->file = target.index;
+    holder->byLock = true;
+    holder->pid = 0;
+    return true;
+  }
+  const Fd fd(raw);
   using share_locks::kLockBase;
   using share_locks::kLockBytes;
   const off_t ranges[][2] = {{0, kLockBase}, {kLockBase + kLockBytes, 0}};  // start, length (0: to the end)
@@ -183,6 +193,15 @@ ErrorCode FindOtherHolderHost(const std::vector<std::string>& hostPaths, HoldKin
         *found = true;
         break;
       }
+    }
+  }
+  if (*found && holder->pid == 0) {
+    // A lock or lease whose owner it does not name: a process of this
+    // computer that has the file open names it.
+    Holder named;
+    if (FindOpen(targets, kind, &named)) {
+      *holder = named;
+      holder->byLock = true;
     }
   }
   if (!*found) *found = FindOpen(targets, kind, holder);

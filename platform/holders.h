@@ -10,10 +10,13 @@
 //     user's processes; every process for a superuser). The Windows-compatible
 //     layer's server process keeps the files of all its programs open, so
 //     their opens are seen there; or
-//   - a byte-range lock that is not ours lies on it (F_GETLK). The layer turns
-//     its programs' file locks into such locks, and a program on another
-//     computer reaches us only this way, through the locks that the shared
-//     folder's file system passes on.
+//   - a byte-range lock that is not ours lies on it (F_GETLK), or a lease
+//     (an open fails with EWOULDBLOCK). The layer turns its programs' file
+//     locks into such locks, and a program on another computer reaches us
+//     only this way, through the locks that the shared folder's file system
+//     passes on, or the leases that a file server of this computer takes
+//     for its clients. A lock or lease is named by the process of this
+//     computer that has the file open, where there is one.
 // What cannot be seen: processes of other users (without privileges), and
 // programs on other computers that hold a file open without locking it.
 //
@@ -45,7 +48,7 @@ struct Holder {
   std::size_t file = 0;  // index into the names asked about
   long pid = 0;          // 0 when unknown (a lock whose owner is not on this computer)
   QString program;       // the process's name, when known
-  bool byLock = false;   // seen by its byte-range lock rather than an open
+  bool byLock = false;   // seen by a byte-range lock or lease rather than an open
 };
 
 // Looks for another process that holds one of `names` in the way `kind`

@@ -52,12 +52,27 @@ const std::string kLockScript =
     "print('holding', flush=True)\n"
     "sys.stdin.read()\n";
 
+// A write lease, as a file server takes for a client; the break that
+// another open starts is left unanswered.
+const std::string kLeaseScript =
+    "import fcntl, os, signal, sys\n"
+    "signal.signal(signal.SIGIO, signal.SIG_IGN)\n"
+    "fd = os.open(sys.argv[1], os.O_RDWR)\n"
+    "try:\n"
+    "    fcntl.fcntl(fd, 1024, fcntl.F_WRLCK)  # F_SETLEASE\n"
+    "except OSError as e:\n"
+    "    print('unsupported:', e, flush=True)\n"
+    "    sys.exit(0)\n"
+    "print('holding', flush=True)\n"
+    "sys.stdin.read()\n";
+
 const std::string kWaitScript = "print('holding', flush=True); import sys; sys.stdin.read()";
 
 const HolderCase kHolderCases[] = {
     {"Reader", {"sh", "-c", "exec 3<\"$0\"; exec python3 -c \"$1\"", "FILE", kWaitScript}, true, false, false},
     {"Writer", {"sh", "-c", "exec 3>>\"$0\"; exec python3 -c \"$1\"", "FILE", kWaitScript}, true, true, false},
     {"ReaderWithLock", {"python3", "-c", kLockScript, "FILE", "4096"}, true, false, true},
+    {"WriterWithLease", {"python3", "-c", kLeaseScript, "FILE"}, true, true, true},
     // A lock on the bytes of this layer's sharing is left to the sharing; the
     // open is still seen.
     {"LockOnSharingBytes",
@@ -80,7 +95,11 @@ TEST_P(HolderChildTest, IsFoundWhileItHoldsAndNotAfter) {
   for (std::string& a : argv)
     if (a == "FILE") a = layout_.Host("Kassa.DB");
   std::unique_ptr<ChildProcess> child = ChildProcess::Start(argv);
-  ASSERT_TRUE(child->WaitForLine("holding", 30000)) << child->Diagnostics();
+  const bool holding = child->WaitForLine("holding", 30000);
+  if (!holding && !child->Lines().empty() && child->Lines().back().rfind("unsupported:", 0) == 0) {
+    GTEST_SKIP() << "the file system of the temporary folder takes no leases: " << child->Lines().back();
+  }
+  ASSERT_TRUE(holding) << child->Diagnostics();
 
   const Found any = Ask({kOther, kFile}, HoldKind::kAnyUse);
   EXPECT_EQ(c.seenForAnyUse, any.found);
