@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/files.h"
 #include "tables/engine/other_holders.h"
 #include "tests/support/wine_peer.h"
 #include "tests/tables/tables_fixture.h"
@@ -31,7 +32,12 @@ TEST_F(OtherHoldersTest, TheTableIsItsDataIndexBlobCheckSecondaryAndLockFiles) {
 }
 
 TEST_F(OtherHoldersTest, AnyFileHeldByAnotherProcessMakesTheTableBusy) {
+  // Our own opens do not count.
+  platform::File own;
+  ASSERT_EQ(platform::kOk, platform::File::Open(Path("Kassa.DB"), platform::kAccessReadWrite, platform::kShareNone,
+                                                platform::Disposition::kOpenExisting, &own));
   EXPECT_EQ(QStringLiteral("(no failure)"), FailureOf([] { te::CheckNotHeldElsewhere(Path("Kassa.DB")); }));
+  own.Close();
   // The directory's session files alone refuse nothing.
   for (const char* held : {"PDOXUSRS.LCK", "Kassa.YG1", "KASSA.LCK"}) {
     auto child = testsupport::ChildProcess::Start(
