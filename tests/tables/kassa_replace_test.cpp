@@ -8,6 +8,7 @@
 #include "platform/faults.h"
 #include "tables/engine/holds.h"
 #include "tables/kassa/replace_table.h"
+#include "tests/support/wine_peer.h"
 #include "tests/tables/kassa_fixture.h"
 
 namespace tablestest {
@@ -280,6 +281,49 @@ TEST_F(KassaReplaceTest, RecoveryFinishesFromEveryStateTheStepsCanLeave) {
       EXPECT_TRUE(IsCompleteNew());
     }
   }
+}
+
+}  // namespace
+}  // namespace tablestest
+
+namespace tablestest {
+namespace {
+
+// An unfinished replacement is not finished while another process holds a
+// file of the table: nothing moves until the holder has gone.
+TEST_F(KassaReplaceTest, RecoveryWaitsForAnotherProcessHoldingTheTable) {
+  SetUpTables();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    tk::SetStepHookForTest([](int s) {
+      if (s == 4) _exit(0);  // the new .DB in place, the new .PX still waiting
+    });
+    tk::ReplaceTable(KassaDb(), Path("Kassa0.DB"));
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(layout_.Exists("Morvalla/Kassa.DB~old"));
+  auto folder = [this] {
+    std::map<std::string, QByteArray> files;
+    for (const auto& e : std::filesystem::directory_iterator(layout_.Host("Morvalla"))) {
+      files[e.path().filename().string()] = layout_.ReadFile("Morvalla/" + e.path().filename().string());
+    }
+    return files;
+  };
+  const std::map<std::string, QByteArray> before = folder();
+
+  auto holder = testsupport::ChildProcess::Start(
+      {"sh", "-c", "exec 3<\"$0\"; echo holding; exec cat", layout_.Host("Morvalla/Kassa.DB")});
+  ASSERT_TRUE(holder->WaitForLine("holding")) << holder->Diagnostics();
+  const QString failure = FailureOf([this] { tk::RecoverReplacement(KassaDb(), Path("Kassa0.DB")); });
+  EXPECT_TRUE(failure.startsWith(QStringLiteral("Table is busy.\r\nFile: C:\\Morvalla\\Kassa.DB"))) << failure.toStdString();
+  EXPECT_EQ(before, folder());
+
+  holder.reset();
+  tk::RecoverReplacement(KassaDb(), Path("Kassa0.DB"));
+  EXPECT_TRUE(IsCompleteNew());
+  EXPECT_FALSE(layout_.Exists("Morvalla/Kassa.DB~old"));
 }
 
 }  // namespace
