@@ -10,25 +10,14 @@
 
 #include "platform/environment.h"
 #include "platform/faults.h"
+#include "platform/share_locks.h"
 #include "platform/winpath.h"
 
 namespace platform {
 
 namespace {
 
-// Sharing state lives in advisory record locks on single bytes far beyond any
-// real file end (open file description locks, so that two opens in one
-// process conflict like two opens in two processes). Each open holds shared
-// locks on the bytes that describe it; a new open tests for a conflicting
-// holder with F_OFD_GETLK before taking its own.
-constexpr off_t kLockBase = 0x7FFFFFFF00000000LL;
-enum LockByte : off_t {
-  kHasRead = 0,
-  kHasWrite = 1,
-  kDeniesRead = 2,
-  kDeniesWrite = 3,
-  kDeniesDelete = 4,
-};
+using namespace share_locks;
 
 bool HeldByOther(int fd, LockByte byte) {
   struct flock lock = {};

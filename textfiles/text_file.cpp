@@ -8,6 +8,7 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/holders.h"
 #include "textfiles/text_codec.h"
 
 namespace textfiles {
@@ -130,6 +131,18 @@ void SaveFileBytes(const QString& name, const QByteArray& bytes) {
     if (ErrorCode error = platform::CopyPermissions(target, temporary->Name()); error != kOk) {
       throw platform::EFCreateError::ForFile(target, error);
     }
+  }
+  if (targetExists) {
+    // A program that has the file open for writing would go on writing into
+    // the old file once ours takes its name, and its next save would undo
+    // ours: such a file is not replaced. A process that opens it between
+    // this look and the replace is not seen; Linux offers nothing that
+    // closes that gap, so the look comes last.
+    bool held = false;
+    platform::Holder holder;
+    ErrorCode error = platform::FindOtherHolder({target}, platform::HoldKind::kWriting, &held, &holder);
+    if (error == kOk && held) error = platform::kErrorSharingViolation;
+    if (error != kOk) throw platform::EFCreateError::ForFile(target, error);
   }
   if (ErrorCode error = platform::ReplaceFile(temporary->Name(), target); error != kOk) {
     throw platform::EFCreateError::ForFile(target, error);

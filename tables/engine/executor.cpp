@@ -13,6 +13,7 @@
 #include "tables/engine/convert.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/header.h"
+#include "tables/engine/other_holders.h"
 #include "tables/engine/session.h"
 #include "tables/engine/sql/parser.h"
 
@@ -266,6 +267,9 @@ void RunDrop(const QString& dir, const sql::DropTable& s) {
   }
   if (rc != platform::kOk) ThrowIoError(kOpenFailure, path, rc);
   CheckCompanionsFree(path);
+  // As close to the deletions as can be: a process may still open a file of
+  // the table between this check and them; nothing on Linux closes that gap.
+  CheckNotHeldElsewhere(path);
   if (const platform::ErrorCode del = platform::DeleteFile(path); del != platform::kOk) {
     ThrowIoError(kWriteFailure, path, del);
   }

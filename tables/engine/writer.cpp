@@ -12,6 +12,7 @@
 #include "tables/engine/codec.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/format.h"
+#include "tables/engine/other_holders.h"
 #include "tables/engine/table.h"
 
 namespace tables::engine {
@@ -434,6 +435,8 @@ void Table::WriteIndex() {
 
 void Table::Empty() {
   if (!writable_) Fail(kNotSupported, QStringLiteral("The table is open for reading only."));
+  // Nothing is written while another program holds a file of the table.
+  CheckNotHeldElsewhere(name_);
   pending_.clear();
   pendingCount_ = 0;
   pendingAutoInc_ = h_.autoIncrement;

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/holds.h"
+#include "tables/engine/other_holders.h"
 #include "tables/engine/table.h"
 
 namespace tables::kassa {
@@ -106,6 +107,12 @@ void SetStepHookForTest(std::function<void(int)> hook) { StepHook() = std::move(
 
 void ReplaceTable(const QString& targetDb, const QString& sourceDb) {
   OldFilesHold hold(targetDb);
+  // Programs outside this program's sharing: the old table and the copy must
+  // be free of them too. This is the last look before the first move; a
+  // process that opens one of the files between here and the moves is not
+  // seen, as Linux has no share modes that would keep it out.
+  te::CheckNotHeldElsewhere(targetDb);
+  te::CheckNotHeldElsewhere(sourceDb);
   Steps steps;
   std::vector<Move> done;
   auto move = [&](const QString& from, const QString& to) {
@@ -158,6 +165,10 @@ void RecoverReplacement(const QString& targetDb, const QString& sourceDb) {
       !platform::FileExists(mbOld)) {
     return;
   }
+  // Finishing moves files of both tables: not while another program holds
+  // one of them (the same unavoidable gap as in ReplaceTable follows).
+  te::CheckNotHeldElsewhere(targetDb);
+  te::CheckNotHeldElsewhere(sourceDb);
   Steps steps;
   auto move = [&](const QString& from, const QString& to) {
     steps.Next();

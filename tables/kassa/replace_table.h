@@ -22,7 +22,9 @@
 // Failures. Before step 1 the old table's files are checked: a file open
 // anywhere (the engine's sharing rules, the table's ".LCK" included) fails
 // with kTableBusy, a read-only file with kTableReadOnly, each naming the file;
-// nothing has moved then. While the files are moved they are held against
+// then any file of either table that another process holds (open or locked,
+// tables/engine/holds.h) fails with kTableBusy; nothing has moved then.
+// Recovery makes the same check before it moves anything. While the files are moved they are held against
 // every other program. A move that fails, or the first removal, puts back
 // every file moved so far (in reverse order) and fails with kReplaceFailed
 // naming both files of the failed step and the system's text. A later removal

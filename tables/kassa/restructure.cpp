@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "tables/engine/executor.h"
+#include "tables/engine/other_holders.h"
 #include "tables/engine/session.h"
 #include "tables/kassa/replace_table.h"
 
@@ -35,8 +36,13 @@ void PrepareRun(const QString& dir) {
   const QString kassa = Db(dir, "Kassa");
   const QString kassa0 = Db(dir, "Kassa0");
   RecoverReplacement(kassa, kassa0);
-  for (const QString& file :
-       {kassa0, engine::Table::CompanionName(kassa0, QStringLiteral("PX"))}) {
+  const QStringList leftOvers{kassa0, engine::Table::CompanionName(kassa0, QStringLiteral("PX"))};
+  if (platform::FileExists(leftOvers[0]) || platform::FileExists(leftOvers[1])) {
+    // A Kassa0 that another program holds stays; the deletions follow the
+    // check at once (a process opening it in between is not seen).
+    engine::CheckNotHeldElsewhere(kassa0);
+  }
+  for (const QString& file : leftOvers) {
     if (platform::FileExists(file)) platform::DeleteFile(file);
   }
 }

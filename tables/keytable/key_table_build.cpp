@@ -1,6 +1,7 @@
 #include "tables/keytable/key_table_build.h"
 
 #include "platform/files.h"
+#include "tables/engine/other_holders.h"
 #include "tables/keytable/key_line.h"
 #include "tables/keytable/key_text_reader.h"
 
@@ -12,7 +13,13 @@ QString InDataDirectory(const QString& dbDir, const QString& name) {
 
 void CreateKeyTable(TQuery& query, const QString& dbDir, const QString& statement) {
   const QString oldTable = InDataDirectory(dbDir, kKeyTableFile);
-  if (platform::FileExists(oldTable)) platform::DeleteFile(oldTable);
+  if (platform::FileExists(oldTable)) {
+    // The old table goes only when no other program holds it; a process
+    // that opens it between this check and the deletion is not seen (no
+    // closing that gap on Linux).
+    engine::CheckNotHeldElsewhere(oldTable);
+    platform::DeleteFile(oldTable);
+  }
   query.SetDatabaseName(dbDir);
   query.SetSQL({statement});
   query.ExecSQL();

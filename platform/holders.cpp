@@ -1,0 +1,207 @@
+#include "platform/holders.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/environment.h"
+#include "platform/faults.h"
+#include "platform/share_locks.h"
+
+namespace platform {
+
+namespace {
+
+// A directory entry as getdents64 returns it.
+struct linux_dirent64 {
+  std::uint64_t d_ino;
+  std::int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[];
+};
+
+struct Target {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::size_t index = 0;
+  std::string host;
+};
+
+// Closes a descriptor on scope exit. Closing our probes releases no lock of
+// ours: this process takes only open file description locks, which belong to
+// the descriptions that hold them, never traditional per-process ones.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+QString ProgramName(long pid) {
+  if (pid <= 0) return {};
+  const std::string path = "/proc/" + std::to_string(pid) + "/comm";
+  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return {};
+  char buffer[64];
+  const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+  if (got <= 0) return {};
+  std::size_t size = static_cast<std::size_t>(got);
+  while (size > 0 && (buffer[size - 1] == '\n' || buffer[size - 1] == '\0')) --size;
+  return QString::fromLocal8Bit(buffer, static_cast<qsizetype>(size));
+}
+
+// Whether the open `fdName` of process `pid` has write access, from the
+// "flags:" line of its fdinfo (octal open flags).
+bool OpenForWriting(int proc, const char* pid, const char* fdName) {
+  const std::string path = std::string(pid) + "/fdinfo/" + fdName;
+  const Fd fd(::openat(proc, path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  char buffer[256];
+  const ssize_t got = ::read(fd.get(), buffer, sizeof buffer - 1);
+  if (got <= 0) return false;
+  buffer[got] = '\0';
+  const char* flags = std::strstr(buffer, "flags:");
+  if (flags == nullptr) return false;
+  const long value = std::strtol(flags + 6, nullptr, 8);
+  return (value & O_ACCMODE) == O_WRONLY || (value & O_ACCMODE) == O_RDWR;
+}
+
+bool AllDigits(const char* s) {
+  if (*s == '\0') return false;
+  for (; *s != '\0'; ++s) {
+    if (*s < '0' || *s > '9') return false;
+  }
+  return true;
+}
+
+// One pass over the open files of every process we may inspect. Processes
+// that vanish meanwhile, or that we may not inspect, are passed over. The
+// folders are read with getdents64 into a buffer on the stack and each open
+// file is looked at with one fstatat: this pass is most of the check's cost.
+bool FindOpen(const std::vector<Target>& targets, HoldKind kind, Holder* holder) {
+  const Fd proc(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (proc.get() < 0) return false;
+  const long self = ::getpid();
+  alignas(8) char pids[16384];
+  alignas(8) char fds[16384];
+  for (;;) {
+    const long got = ::syscall(SYS_getdents64, proc.get(), pids, sizeof pids);
+    if (got <= 0) return false;
+    for (long at = 0; at < got;) {
+      const auto* p = reinterpret_cast<const linux_dirent64*>(pids + at);
+      at += p->d_reclen;
+      if (!AllDigits(p->d_name)) continue;
+      const long pid = std::strtol(p->d_name, nullptr, 10);
+      if (pid == self) continue;
+      char fdPath[32];
+      std::snprintf(fdPath, sizeof fdPath, "%s/fd", p->d_name);
+      const Fd fdDir(::openat(proc.get(), fdPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (fdDir.get() < 0) continue;
+      for (;;) {
+        const long n = ::syscall(SYS_getdents64, fdDir.get(), fds, sizeof fds);
+        if (n <= 0) break;
+        for (long fat = 0; fat < n;) {
+          const auto* f = reinterpret_cast<const linux_dirent64*>(fds + fat);
+          fat += f->d_reclen;
+          if (f->d_name[0] == '.') continue;
+          struct stat st {};
+          // Follows the link to the open file itself.
+          if (::fstatat(fdDir.get(), f->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+          for (const Target& t : targets) {
+            if (t.ino != st.st_ino || t.dev != st.st_dev) continue;
+            if (kind == HoldKind::kWriting && !OpenForWriting(proc.get(), p->d_name, f->d_name)) continue;
+            holder->file = t.index;
+            holder->pid = pid;
+            return true;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Whether a byte-range lock of another process lies on the file: the whole
+// file but the bytes of this layer's sharing. F_GETLK never reports the
+// caller's own traditional locks; our own open file description locks lie
+// only on the sharing's bytes.
+bool FindLock(const Target& target, Holder* holder) {
+  const Fd fd(::open(target.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) return false;
+  using share_locks::kLockBase;
+  using share_locks::kLockBytes;
+  const off_t ranges[][2] = {{0, kLockBase}, {kLockBase + kLockBytes, 0}};  // start, length (0: to the end)
+  for (const auto& range : ranges) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = range[0];
+    probe.l_len = range[1];
+    if (::fcntl(fd.get(), F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) continue;
+    holder->file = target.index;
+    holder->byLock = true;
+    // An open file description lock reports -1; a lock from another
+    // computer may report 0 or a process id of that computer.
+    holder->pid = probe.l_pid > 0 && probe.l_pid != ::getpid() ? probe.l_pid : 0;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ErrorCode FindOtherHolderHost(const std::vector<std::string>& hostPaths, HoldKind kind,
+                              bool* found, Holder* holder) {
+  *found = false;
+  *holder = Holder{};
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kOpen); fault != kOk) return fault;
+  std::vector<Target> targets;
+  for (std::size_t i = 0; i < hostPaths.size(); ++i) {
+    struct stat st {};
+    if (::stat(hostPaths[i].c_str(), &st) != 0) continue;  // no file, nobody holds it
+    targets.push_back({st.st_dev, st.st_ino, i, hostPaths[i]});
+  }
+  if (targets.empty()) return kOk;
+  // Locks first: they are the cheaper test and the only one that reaches
+  // programs on other computers.
+  if (kind == HoldKind::kAnyUse) {
+    for (const Target& t : targets) {
+      if (FindLock(t, holder)) {
+        *found = true;
+        break;
+      }
+    }
+  }
+  if (!*found) *found = FindOpen(targets, kind, holder);
+  if (*found) holder->program = ProgramName(holder->pid);
+  return kOk;
+}
+
+ErrorCode FindOtherHolder(const std::vector<QString>& names, HoldKind kind, bool* found,
+                          Holder* holder) {
+  std::vector<std::string> hosts;
+  hosts.reserve(names.size());
+  for (const QString& name : names) {
+    std::string host;
+    if (name.isEmpty() || Environment::Current().ToHost(name, &host) != kOk) {
+      host.clear();  // no such drive or path: nothing there to hold
+    }
+    hosts.push_back(std::move(host));
+  }
+  return FindOtherHolderHost(hosts, kind, found, holder);
+}
+
+}  // namespace platform

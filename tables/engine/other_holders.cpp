@@ -1,0 +1,89 @@
+#include "tables/engine/other_holders.h"
+
+#include <QStringList>
+
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/holders.h"
+#include "platform/winpath.h"
+#include "tables/engine/engine_errors.h"
+
+namespace tables::engine {
+
+namespace {
+
+bool IsTableEnding(const QString& ext) {
+  static const QStringList kEndings{QStringLiteral("DB"), QStringLiteral("PX"), QStringLiteral("MB"),
+                                    QStringLiteral("VAL"), QStringLiteral("LCK")};
+  if (kEndings.contains(ext, Qt::CaseInsensitive)) return true;
+  // Secondary indexes: .Xnn/.XGn and .Ynn/.YGn.
+  return ext.size() == 3 && (ext[0].toUpper() == u'X' || ext[0].toUpper() == u'Y');
+}
+
+bool IsSessionFile(const QString& name) {
+  return name.compare(QStringLiteral("PARADOX.LCK"), Qt::CaseInsensitive) == 0 ||
+         name.compare(QStringLiteral("PDOXUSRS.LCK"), Qt::CaseInsensitive) == 0;
+}
+
+QString BaseName(const QString& fileName) {
+  const QString ext = platform::winpath::Extension(fileName);
+  return ext.isEmpty() ? fileName : fileName.left(fileName.size() - ext.size() - 1);
+}
+
+// The entries of the folder of `dbPath` that `keep` accepts, as full names.
+template <typename Keep>
+std::vector<QString> FilesBeside(const QString& dbPath, Keep keep) {
+  const QString folder = dbPath.left(dbPath.lastIndexOf(u'\\'));
+  std::vector<platform::DirEntry> entries;
+  const platform::ErrorCode rc =
+      platform::ListDirectory(folder.endsWith(u':') ? folder + u'\\' : folder, &entries);
+  if (rc == platform::kErrorFileNotFound || rc == platform::kErrorPathNotFound) return {};
+  if (rc != platform::kOk) ThrowIoError(kOpenFailure, folder, rc);
+  std::vector<QString> files;
+  for (const platform::DirEntry& e : entries) {
+    if (!e.isDirectory && keep(e.name)) files.push_back(platform::winpath::Join(folder, e.name));
+  }
+  return files;
+}
+
+bool FindHolder(const std::vector<QString>& files, platform::Holder* holder) {
+  bool found = false;
+  const platform::ErrorCode rc =
+      platform::FindOtherHolder(files, platform::HoldKind::kAnyUse, &found, holder);
+  if (rc != platform::kOk) ThrowIoError(kOpenFailure, files.front(), rc);
+  return found;
+}
+
+}  // namespace
+
+std::vector<QString> TableFiles(const QString& dbPathIn) {
+  const QString dbPath = platform::ExpandFileName(dbPathIn);
+  const QString table = BaseName(platform::winpath::FileName(dbPath));
+  return FilesBeside(dbPath, [&](const QString& name) {
+    return BaseName(name).compare(table, Qt::CaseInsensitive) == 0 &&
+           IsTableEnding(platform::winpath::Extension(name));
+  });
+}
+
+void CheckNotHeldElsewhere(const QString& dbPathIn) {
+  const QString dbPath = platform::ExpandFileName(dbPathIn);
+  const std::vector<QString> files = TableFiles(dbPath);
+  if (files.empty()) return;
+  platform::Holder holder;
+  if (!FindHolder(files, &holder)) return;
+
+  QStringList contexts{QStringLiteral("File: ") + files[holder.file]};
+  const QString who = holder.program.isEmpty() ? QStringLiteral("Another program") : holder.program;
+  const QString how = holder.byLock ? QStringLiteral("locks") : QStringLiteral("has open");
+  contexts << (holder.pid > 0 ? QStringLiteral("%1 (process %2) %3 the file.").arg(who).arg(holder.pid).arg(how)
+                              : QStringLiteral("Another program %1 the file.").arg(how));
+  const std::vector<QString> session = FilesBeside(dbPath, IsSessionFile);
+  platform::Holder sessionHolder;
+  if (!session.empty() && FindHolder(session, &sessionHolder)) {
+    contexts << QStringLiteral("The suite's table engine has a session in this folder (%1 is in use).")
+                    .arg(platform::winpath::FileName(session[sessionHolder.file]));
+  }
+  ThrowEngineErrorWith(kTableBusy, contexts);
+}
+
+}  // namespace tables::engine
