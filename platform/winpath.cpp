@@ -199,7 +199,7 @@ QString Expand(const QString& name, const QString& currentDirectory) {
     // "D:name": against the current directory only on the current drive.
     const QString rest = path.mid(2);
     if (current.size() >= 2 && current[1] == u':' && SameLetter(current[0], path[0])) {
-      return rest.isEmpty() ? currentDirectory : Fold(current + rest);
+      return Fold(current + rest);
     }
     return Fold(path.left(2) + u'\\' + rest);
   }

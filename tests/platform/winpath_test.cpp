@@ -34,7 +34,7 @@ TEST(WinPath, ExpandsAgainstTheCurrentDirectory) {
       {"...", "C:\\Morvalla\\Data\\"},
       {"D:rel", "D:\\rel"},
       {"c:rel", "C:\\Morvalla\\Data\\rel"},
-      {"C:", "C:\\Morvalla\\Data"},
+      {"C:", "C:\\Morvalla\\Data\\"},
       {"\\\\server\\share\\dir\\..\\f", "\\\\server\\share\\f"},
       {"\\\\server\\share", "\\\\server\\share"},
       {"\\\\server\\share\\dir\\..", "\\\\server\\share\\"},
