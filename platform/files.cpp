@@ -300,6 +300,9 @@ bool DirectoryExists(const QString& name) {
 ErrorCode CreateDir(const QString& name) {
   std::string host;
   if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
+  // A drive or share root is never made: a share the layout lacks resolves
+  // to where its link would be.
+  if (winpath::ComponentsBelowRoot(ExpandFileName(name)).isEmpty()) return kErrorAccessDenied;
   if (ErrorCode fault = FaultInjector::Check(FileOp::kCreateFolder); fault != kOk) return fault;
   if (mkdir(host.c_str(), 0777) == 0) return kOk;
   const int err = errno;

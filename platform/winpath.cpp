@@ -167,7 +167,7 @@ QString DeviceNameOf(const QString& name) {
     if (end > start && name[end - 1] == u':') --end;
   }
   while (end > start && name[end - 1] == u' ') --end;
-  const QString base = name.mid(start, end - start);
+  QString base = name.mid(start, end - start);
   const QString upper = base.toUpper();
   static const char* const kThree[] = {"AUX", "CON", "NUL", "PRN"};
   for (const char* device : kThree) {
