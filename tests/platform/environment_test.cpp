@@ -50,6 +50,11 @@ TEST(DriveLayout, MapsWindowsPathsToHostFoldersAndBack) {
   ASSERT_EQ(platform::Environment::Current().ToHost(QStringLiteral("\\\\nohost\\s\\x"), &host),
             platform::kOk);
   EXPECT_EQ(host, layout.Prefix() + "/dosdevices/unc/nohost/s/x");
+  // Neither a share nor a drive comes into being by creating its root.
+  EXPECT_EQ(platform::CreateDir(QStringLiteral("\\\\srv\\newshare")), platform::kErrorAccessDenied);
+  EXPECT_FALSE(fs::exists(layout.Prefix() + "/dosdevices/unc/srv/newshare"));
+  EXPECT_EQ(platform::CreateDir(QStringLiteral("Q:\\")), platform::kErrorPathNotFound);
+  EXPECT_FALSE(fs::exists(layout.Prefix() + "/dosdevices/q:"));
   EXPECT_EQ(platform::Environment::Current().ToHost(QStringLiteral("C:\\a|b"), &host),
             platform::kErrorInvalidName);
   EXPECT_EQ(platform::Environment::Current().ToHost(QStringLiteral("C:\\x\\nul.txt"), &host),
