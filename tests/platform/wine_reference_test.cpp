@@ -60,14 +60,14 @@ const DriveSpec kDrives[] = {
 std::string LayoutRoot() { return testsupport::WinePeerPrefix() + "-layout"; }
 std::string Devices() { return testsupport::WinePeerPrefix() + "/dosdevices"; }
 
-std::string DrivesKey() {
-  std::string key = "[Software\\\\Wine\\\\Drives] 1700000000\n#time=1d9c0000000000\n";
+std::string DriveValues() {
+  std::string values;
   for (const DriveSpec& drive : kDrives) {
     if (drive.declared != nullptr) {
-      key += std::string("\"") + drive.letter + ":\"=\"" + drive.declared + "\"\n";
+      values += std::string("\"") + drive.letter + ":\"=\"" + drive.declared + "\"\n";
     }
   }
-  return key;
+  return values;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -75,8 +75,19 @@ std::string ReadAll(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The values of the drive key in the registry text, from after its header
+// line (the server writes its own time there) to the next key.
+std::string DrivesKeyValues(const std::string& registry) {
+  const std::size_t key = registry.find("\n[Software\\\\Wine\\\\Drives]");
+  if (key == std::string::npos) return std::string();
+  const std::size_t start = registry.find('\n', key + 1);
+  const std::size_t end = registry.find("\n[", key + 1);
+  if (start == std::string::npos || start > end) return std::string();
+  return registry.substr(start + 1, end == std::string::npos ? std::string::npos : end - start);
+}
+
 bool RegistryHasOurDrives() {
-  return ReadAll(testsupport::WinePeerPrefix() + "/system.reg").find(DrivesKey()) !=
+  return DrivesKeyValues(ReadAll(testsupport::WinePeerPrefix() + "/system.reg")).find(DriveValues()) !=
          std::string::npos;
 }
 
@@ -91,7 +102,7 @@ void WriteDrivesKey() {
     text.erase(start, end == std::string::npos ? std::string::npos : end - start);
   }
   if (!text.ends_with('\n')) text += '\n';
-  text += "\n" + DrivesKey();
+  text += "\n[Software\\\\Wine\\\\Drives] 1700000000\n" + DriveValues();
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
