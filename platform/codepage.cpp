@@ -16,11 +16,10 @@ constexpr char16_t kHigh[32] = {
 // Characters with a conventional best fit that decomposition does not give.
 char BestFitWithoutDecomposition(char16_t unit) {
   switch (unit) {
-    case 0x2010: case 0x2011: case 0x2012: case 0x2212: return '-';
+    case 0x2010: case 0x2011: case 0x2212: return '-';
     case 0x2032: return '\'';
-    case 0x2033: return '"';
     case 0x00A0: return ' ';
-    case 0x0110: return 'D';  // Đ
+    case 0x0110: return static_cast<char>(0xD0);  // Đ as Ð
     case 0x0111: return 'd';
     case 0x0141: return 'L';  // Ł
     case 0x0142: return 'l';

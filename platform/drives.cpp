@@ -267,7 +267,16 @@ ErrorCode GetVolumeInformation(const QString& root, VolumeInfo* info) {
   }
   std::string host;
   if (ErrorCode error = env.ToHost(winpath::RootOf(root), &host); error != kOk) return error;
-  if (!IsFolder(host)) return kErrorPathNotFound;
+  if (!IsFolder(host)) {
+    // A drive whose folder is missing still answers, with no label: what
+    // it lacks is its root directory (GetDriveType says so).
+    if (!letter.isNull() && winpath::ComponentsBelowRoot(root).isEmpty() &&
+        !env.Layout().HostRootOfDrive(static_cast<char>(letter.unicode())).empty()) {
+      info->casePreserved = true;
+      return kOk;
+    }
+    return kErrorPathNotFound;
+  }
   const std::vector<MountEntry> mounts = ParseMountInfo(CurrentDriveSources().mountTable());
   const MountEntry* mount = FindMount(mounts, Canonical(host));
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/drives.h"
 #include "platform/winpath.h"
@@ -61,6 +62,17 @@ std::string ResolveBelow(std::string host, const QStringList& components) {
     host = std::move(next);
   }
   return host;
+}
+
+bool HasForbiddenCharacter(const QString& component) {
+  for (QChar c : component) {
+    if (c.unicode() < 32) return true;
+    switch (c.unicode()) {
+      case u'<': case u'>': case u'"': case u'|': case u'?': case u'*': return true;
+      default: break;
+    }
+  }
+  return false;
 }
 
 bool IsPrefixFolder(const std::string& folder, const std::string& path) {
@@ -169,8 +181,6 @@ Environment::Environment(DriveLayout layout, const std::string& hostStartDirecto
     const char first = layout_.Letters().empty() ? 'c' : layout_.Letters().front();
     current_ = QString(QChar(first).toUpper()) + QStringLiteral(":\\");
   }
-  const QChar drive = winpath::DriveLetterOf(current_);
-  if (!drive.isNull()) perDrive_[drive.unicode() - 'a'] = current_;
 }
 
 namespace {
@@ -198,32 +208,37 @@ std::unique_ptr<Environment> Environment::Install(std::unique_ptr<Environment> e
 
 QString Environment::CurrentDirectory() const { return current_; }
 
-QString Environment::CurrentDirOfDrive(QChar letter) const {
-  if (letter.isNull()) return current_;
-  if (winpath::DriveLetterOf(current_) == letter) return current_;
-  const QString& remembered = perDrive_[letter.unicode() - 'a'];
-  if (!remembered.isEmpty()) return remembered;
-  return QString(letter.toUpper()) + QStringLiteral(":\\");
-}
-
 QString Environment::ExpandFileName(const QString& name) const {
-  return winpath::Expand(name, [this](QChar letter) { return CurrentDirOfDrive(letter); });
+  return winpath::Expand(name, current_);
 }
 
 ErrorCode Environment::ToHost(const QString& name, std::string* hostPath) const {
   const QString absolute = ExpandFileName(name);
+  if (winpath::IsDevicePath(absolute)) return kErrorFileNotFound;
+  const QStringList components = winpath::ComponentsBelowRoot(absolute);
+  for (const QString& component : components) {
+    if (HasForbiddenCharacter(component)) return kErrorInvalidName;
+  }
   const QChar drive = winpath::DriveLetterOf(absolute);
   std::string root;
   if (!drive.isNull()) {
     root = layout_.HostRootOfDrive(static_cast<char>(drive.unicode()));
+    if (root.empty() && !layout_.PrefixRoot().empty() && !components.isEmpty()) {
+      root = layout_.PrefixRoot() + "/dosdevices/" + static_cast<char>(drive.unicode()) + ":";
+    }
   } else {
-    const QString unc = winpath::UncRootOf(absolute);
-    const QStringList parts = unc.mid(2).split(u'\\');
+    const QStringList parts = winpath::UncRootOf(absolute).mid(2).split(u'\\');
     if (parts.size() == 2) root = layout_.HostRootOfShare(parts[0], parts[1]);
-    if (root.empty()) return kErrorBadNetPath;
+    if (root.empty() && !layout_.PrefixRoot().empty() && parts.size() == 2) {
+      // Where the share's link would be; the share's own name then counts as
+      // its first component.
+      *hostPath = ResolveBelow(layout_.PrefixRoot() + "/dosdevices/unc",
+                               QStringList(parts) + components);
+      return kOk;
+    }
   }
   if (root.empty()) return kErrorPathNotFound;
-  *hostPath = ResolveBelow(root, winpath::ComponentsBelowRoot(absolute));
+  *hostPath = ResolveBelow(root, components);
   return kOk;
 }
 
@@ -241,19 +256,39 @@ ErrorCode Environment::SetCurrentDirectory(const QString& path) {
   struct stat st;
   if (stat(host.c_str(), &st) != 0) {
     const int err = errno;
-    if (err == ENOENT) {
-      const std::string parent = host.substr(0, host.find_last_of('/'));
-      struct stat parentStat;
-      return stat(parent.c_str(), &parentStat) == 0 ? kErrorFileNotFound : kErrorPathNotFound;
-    }
+    if (err == ENOENT) return MissingHostCode(host);
     return ErrorFromErrno(err);
   }
   if (!S_ISDIR(st.st_mode)) return kErrorDirectory;
   if (access(host.c_str(), X_OK) != 0) return ErrorFromErrno(errno);
-  current_ = absolute;
-  const QChar drive = winpath::DriveLetterOf(absolute);
-  if (!drive.isNull()) perDrive_[drive.unicode() - 'a'] = absolute;
+  QString kept = absolute;
+  const bool driveRoot = kept.size() == 3 && !winpath::DriveLetterOf(kept).isNull();
+  while (!driveRoot && kept.endsWith(u'\\')) kept.chop(1);
+  current_ = kept;
   return kOk;
+}
+
+namespace {
+
+// ".../dosdevices/x:"
+bool IsDriveLink(const std::string& path) {
+  constexpr std::string_view kFolder = "/dosdevices/";
+  const std::size_t n = path.size();
+  return n >= kFolder.size() + 2 && path[n - 1] == ':' &&
+         path.compare(n - kFolder.size() - 2, kFolder.size(), kFolder) == 0;
+}
+
+}  // namespace
+
+ErrorCode MissingHostCode(const std::string& host) {
+  if (IsDriveLink(host)) return kErrorPathNotFound;
+  const std::size_t slash = host.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return kErrorFileNotFound;
+  const std::string parent = host.substr(0, slash);
+  if (IsDriveLink(parent)) return kErrorFileNotFound;
+  struct stat st;
+  return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kErrorFileNotFound
+                                                                : kErrorPathNotFound;
 }
 
 // ---------------------------------------------------------------- ScopedEnvironment

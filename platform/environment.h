@@ -52,8 +52,10 @@ class DriveLayout {
   std::vector<Root> roots_;
 };
 
-// The process's file-system view: its drive layout and its current directory
-// (one per drive, plus the current drive).
+// The process's file-system view: its drive layout and its current directory.
+// As in a Windows program that sets no "=X:" variables, only the current
+// drive has a current directory: "D:name" and a change to "D:" mean D:'s
+// root when D: is not the current drive.
 class Environment {
  public:
   Environment(DriveLayout layout, const std::string& hostStartDirectory);
@@ -65,8 +67,9 @@ class Environment {
 
   const DriveLayout& Layout() const { return layout_; }
 
-  // The current directory, "X:\..." or "\\server\share\...", without a
-  // trailing separator except at a root.
+  // The current directory, "X:\..." or "\\server\share\...", spelled as it
+  // was set (letter case included), without a trailing separator except at a
+  // drive root.
   QString CurrentDirectory() const;
   // Fails with the system's code (and changes nothing) when `path` is not an
   // existing folder.
@@ -77,16 +80,25 @@ class Environment {
 
   // The host path for a Windows name (made absolute first). Components that
   // exist under another letter case are found; missing ones keep the given
-  // spelling. Fails with kErrorPathNotFound when the drive or share is unknown.
+  // spelling. A drive without a link and a share that the layout lacks lie
+  // where their links would be, so that what lies below them is missing
+  // like below any missing folder; their roots themselves fail with
+  // kErrorPathNotFound, and so does every drive and share without a layout.
+  // Fails with kErrorInvalidName for a name with a character that Windows
+  // forbids in names (control characters and < > " | ? *), and with
+  // kErrorFileNotFound for a device ("NUL", "\\.\COM1"): the layer has none.
   ErrorCode ToHost(const QString& name, std::string* hostPath) const;
 
  private:
-  QString CurrentDirOfDrive(QChar letter) const;
-
   DriveLayout layout_;
-  QString current_;               // current directory of the current drive
-  QString perDrive_[26];          // remembered current directory of each drive
+  QString current_;
 };
+
+// The code for a host path that does not exist: kErrorFileNotFound when the
+// folder that should hold it exists, else kErrorPathNotFound. A drive's link
+// counts as an existing folder, even when it is dangling or absent, while
+// the link itself counts as a missing path.
+ErrorCode MissingHostCode(const std::string& hostPath);
 
 // Installs an environment for the life of the object and puts the previous
 // one back afterwards.

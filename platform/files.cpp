@@ -40,18 +40,15 @@ bool Hold(int fd, LockByte byte) {
 
 bool ReadOnlyMode(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
-// ENOENT means "file not found" when the folder exists, else "path not found".
-ErrorCode MissingCode(const std::string& host) {
-  const std::size_t slash = host.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return kErrorFileNotFound;
-  struct stat st;
-  const std::string parent = host.substr(0, slash);
-  if (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kErrorFileNotFound;
-  return kErrorPathNotFound;
-}
+ErrorCode MissingCode(const std::string& host) { return MissingHostCode(host); }
 
 ErrorCode CodeForErrno(int err, const std::string& host) {
   return err == ENOENT ? MissingCode(host) : ErrorFromErrno(err);
+}
+
+bool EndsWithSeparator(const QString& name) {
+  return !name.isEmpty() && winpath::IsSeparator(name.back()) &&
+         !winpath::ComponentsBelowRoot(ExpandFileName(name)).isEmpty();
 }
 
 ErrorCode Resolve(const QString& name, std::string* host) {
@@ -92,6 +89,11 @@ ErrorCode File::Open(const QString& name, unsigned access, unsigned share,
                      Disposition disposition, File* out) {
   std::string host;
   if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
+  // "name\" names a folder: a file under that name is an invalid name.
+  if (EndsWithSeparator(name)) {
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kErrorInvalidName;
+  }
   return OpenHost(host, access, share, disposition, out);
 }
 
@@ -283,7 +285,7 @@ ErrorCode ReadHostFileBytes(const std::string& hostPath, QByteArray* bytes) {
 
 bool FileExists(const QString& name) {
   std::string host;
-  if (Resolve(name, &host) != kOk) return false;
+  if (EndsWithSeparator(name) || Resolve(name, &host) != kOk) return false;
   struct stat st;
   return stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
@@ -298,6 +300,9 @@ bool DirectoryExists(const QString& name) {
 ErrorCode CreateDir(const QString& name) {
   std::string host;
   if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
+  // A drive or share root is never made: a share the layout lacks resolves
+  // to where its link would be.
+  if (winpath::ComponentsBelowRoot(ExpandFileName(name)).isEmpty()) return kErrorAccessDenied;
   if (ErrorCode fault = FaultInjector::Check(FileOp::kCreateFolder); fault != kOk) return fault;
   if (mkdir(host.c_str(), 0777) == 0) return kOk;
   const int err = errno;

@@ -113,11 +113,10 @@ ErrorCode Find(const QString& dir, const QString& pattern, std::vector<FoundEntr
     path += raw;
     const long dos = DosAttributeBits(path);
     if (dos >= 0) {
-      constexpr unsigned kFromDos = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+      constexpr unsigned kFromDos = kAttrHidden | kAttrSystem | kAttrArchive;
       attributes |= static_cast<unsigned>(dos) & kFromDos;
-    } else if ((attributes & kAttrDirectory) == 0) {
-      attributes |= kAttrArchive;
     }
+    if ((attributes & kAttrDirectory) == 0) attributes |= kAttrArchive;
     if (raw[0] == '.') attributes |= kAttrHidden;
     found->push_back(FoundEntry{std::move(name), attributes});
   }

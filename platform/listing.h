@@ -4,8 +4,10 @@
 //   hidden    a name beginning with "." or the hidden bit of the
 //             "user.DOSATTRIB" extended attribute;
 //   system    that attribute's system bit;
-//   read-only no write permission for anyone, or that attribute's bit;
-//   archive   that attribute's bit; a file without the attribute has it;
+//   read-only no write permission for anyone (the attribute's read-only
+//             bit is not looked at: the permissions decide what can be
+//             written);
+//   archive   every file, and a folder with that attribute's bit;
 //   directory the entry is a folder (links are followed).
 // "user.DOSATTRIB" holds "0x" and the attribute bits in hexadecimal, which
 // is also how a Samba share's binary form of it begins.

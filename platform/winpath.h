@@ -21,15 +21,29 @@ QString UncRootOf(const QString& path);
 // An absolute path starts with "X:\" or "\\server\share".
 bool IsAbsolute(const QString& path);
 
-// Makes `name` absolute. `currentDirOfDrive(letter)` gives the current
-// directory of a drive (as "X:\..."), with letter 0 meaning the current drive.
-// "." and ".." are folded, separators become "\", repeated separators collapse
-// and a trailing one is dropped except at a drive or share root.
-template <typename CurrentDirOf>
-QString Expand(const QString& name, CurrentDirOf currentDirOfDrive);
+// Makes `name` absolute against `currentDirectory` ("X:\..." or
+// "\\server\share\..."), as the system's full-path rule does:
+//   - "/" becomes "\", doubled separators after the root collapse;
+//   - "." and ".." are folded, never above the root; a final "." or ".."
+//     leaves no separator behind, except at a root;
+//   - one trailing dot of each folder name is dropped ("a.\b" is "a\b"), and
+//     trailing dots and blanks at the very end ("x. ." is "x");
+//   - a trailing separator stays ("C:\a\" remains "C:\a\");
+//   - the letter case of a given drive letter stays ("c:\x" remains "c:\x");
+//   - "D:name" is relative to D:'s root unless D: is the current drive: the
+//     system keeps no current directory for the other drives;
+//   - a device name as the last component ("NUL", "com1.txt", "C:\x\aux")
+//     gives the device path "\\.\NUL".
+// An empty name gives the current directory.
+QString Expand(const QString& name, const QString& currentDirectory);
 
-// Folds "." and "..", given an absolute path. Exposed for Expand.
-QString Normalize(const QString& absolutePath);
+// The device that the last component of `name` names ("CON", "PRN", "AUX",
+// "NUL", "COM1".."COM9", "LPT1".."LPT9", "CONIN$", "CONOUT$", in any case,
+// with any extension and trailing blanks), as spelled in `name`; or empty.
+QString DeviceNameOf(const QString& name);
+
+// "\\.\..." and "\\?\..." name devices, not files.
+bool IsDevicePath(const QString& path);
 
 // The components below the root ("C:\a\b" gives {"a","b"}).
 QStringList ComponentsBelowRoot(const QString& absolutePath);
@@ -42,21 +56,5 @@ QString FileName(const QString& path);
 QString Extension(const QString& path);
 // `dir` + "\" + `name`, without doubling a separator at a root.
 QString Join(const QString& dir, const QString& name);
-
-template <typename CurrentDirOf>
-QString Expand(const QString& name, CurrentDirOf currentDirOfDrive) {
-  if (name.isEmpty()) return currentDirOfDrive(QChar());
-  if (IsAbsolute(name)) return Normalize(name);
-  if (!UncRootOf(name).isEmpty()) return Normalize(name);
-  const QChar drive = DriveLetterOf(name);
-  if (!drive.isNull()) {
-    // "C:name" is relative to drive C:'s own current directory.
-    const QString rest = name.mid(2);
-    return Normalize(Join(currentDirOfDrive(drive), rest));
-  }
-  const QString current = currentDirOfDrive(QChar());
-  if (IsSeparator(name[0])) return Normalize(RootOf(current) + name.mid(1));
-  return Normalize(Join(current, name));
-}
 
 }  // namespace platform::winpath

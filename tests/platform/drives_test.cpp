@@ -106,9 +106,9 @@ TEST_F(DriveKinds, DrivesWithoutMediumReportNotReady) {
   // A disc mounted at the folder is a medium.
   mounts_ += MountLine("11:1", folder_['k'], "udf", "/dev/sr1");
   EXPECT_EQ(SetCurrentDir(QStringLiteral("k:")), kOk);
-  EXPECT_EQ(GetCurrentDir(), QStringLiteral("K:\\"));
+  EXPECT_EQ(GetCurrentDir(), QStringLiteral("k:\\"));
   // A drive whose folder vanished and that is not removable: path errors.
-  EXPECT_EQ(SetCurrentDir(QStringLiteral("i:\\")), kErrorFileNotFound);
+  EXPECT_EQ(SetCurrentDir(QStringLiteral("i:\\")), kErrorPathNotFound);
 }
 
 TEST_F(DriveKinds, LabelsFromLabelFileThenFileSystem) {
@@ -226,9 +226,10 @@ TEST(Listing, AttributesFromNamesPermissionsAndDosAttribute) {
   const std::map<QString, unsigned> expected = {
       {QStringLiteral("plain.ini"), kAttrArchive},
       {QStringLiteral(".dot.ini"), kAttrArchive | kAttrHidden},
-      {QStringLiteral("hidden.ini"), kAttrHidden},
+      {QStringLiteral("hidden.ini"), kAttrHidden | kAttrArchive},
       {QStringLiteral("system.ini"), kAttrSystem | kAttrArchive},
-      {QStringLiteral("samba.ini"), kAttrReadOnly},
+      // The attribute's read-only bit is not looked at; every file is archived.
+      {QStringLiteral("samba.ini"), kAttrArchive},
       {QStringLiteral("locked.ini"), kAttrReadOnly | kAttrArchive},
       {QStringLiteral("folder.ini"), kAttrDirectory},
   };

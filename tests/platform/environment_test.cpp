@@ -40,10 +40,25 @@ TEST(DriveLayout, MapsWindowsPathsToHostFoldersAndBack) {
   ASSERT_EQ(platform::Environment::Current().ToHost(QStringLiteral("\\\\SRV\\Share\\DIR"), &host),
             platform::kOk);
   EXPECT_TRUE(fs::is_directory(host));
-  EXPECT_EQ(platform::Environment::Current().ToHost(QStringLiteral("Q:\\x"), &host),
+  // Unknown drives and shares lie where their links would be, their roots
+  // fail.
+  ASSERT_EQ(platform::Environment::Current().ToHost(QStringLiteral("Q:\\x"), &host),
+            platform::kOk);
+  EXPECT_EQ(host, layout.Prefix() + "/dosdevices/q:/x");
+  EXPECT_EQ(platform::Environment::Current().ToHost(QStringLiteral("Q:\\"), &host),
             platform::kErrorPathNotFound);
-  EXPECT_EQ(platform::Environment::Current().ToHost(QStringLiteral("\\\\nohost\\s\\x"), &host),
-            platform::kErrorBadNetPath);
+  ASSERT_EQ(platform::Environment::Current().ToHost(QStringLiteral("\\\\nohost\\s\\x"), &host),
+            platform::kOk);
+  EXPECT_EQ(host, layout.Prefix() + "/dosdevices/unc/nohost/s/x");
+  // Neither a share nor a drive comes into being by creating its root.
+  EXPECT_EQ(platform::CreateDir(QStringLiteral("\\\\srv\\newshare")), platform::kErrorAccessDenied);
+  EXPECT_FALSE(fs::exists(layout.Prefix() + "/dosdevices/unc/srv/newshare"));
+  EXPECT_EQ(platform::CreateDir(QStringLiteral("Q:\\")), platform::kErrorPathNotFound);
+  EXPECT_FALSE(fs::exists(layout.Prefix() + "/dosdevices/q:"));
+  EXPECT_EQ(platform::Environment::Current().ToHost(QStringLiteral("C:\\a|b"), &host),
+            platform::kErrorInvalidName);
+  EXPECT_EQ(platform::Environment::Current().ToHost(QStringLiteral("C:\\x\\nul.txt"), &host),
+            platform::kErrorFileNotFound);
 }
 
 TEST(DriveLayout, WithoutALayoutOnlyZExists) {
@@ -59,10 +74,12 @@ TEST(CurrentDirectory, SetReadAndRelativeNames) {
   layout.AddDrive('d');
   EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\"));
 
-  EXPECT_EQ(platform::SetCurrentDir(QStringLiteral("c:\\MORVALLA")), platform::kOk);
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\MORVALLA"));
+  // The current directory keeps the spelling it was given, but no trailing
+  // separator.
+  EXPECT_EQ(platform::SetCurrentDir(QStringLiteral("c:\\MORVALLA\\")), platform::kOk);
+  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("c:\\MORVALLA"));
   EXPECT_EQ(platform::ExpandFileName(QStringLiteral("Logo.jpg")),
-            QStringLiteral("C:\\MORVALLA\\Logo.jpg"));
+            QStringLiteral("c:\\MORVALLA\\Logo.jpg"));
 
   const struct {
     const char* path;
@@ -71,19 +88,24 @@ TEST(CurrentDirectory, SetReadAndRelativeNames) {
       {"C:\\Missing", platform::kErrorFileNotFound},
       {"C:\\Missing\\Deeper", platform::kErrorPathNotFound},
       {"Q:\\", platform::kErrorPathNotFound},
+      {"Q:\\x", platform::kErrorFileNotFound},
+      {"Q:\\x\\y", platform::kErrorPathNotFound},
       {"", platform::kErrorInvalidName},
   };
   layout.WriteFile("plain.txt", "x");
   EXPECT_EQ(platform::SetCurrentDir(QStringLiteral("C:\\plain.txt")), platform::kErrorDirectory);
   for (const auto& f : failures) {
     EXPECT_EQ(platform::SetCurrentDir(QString::fromUtf8(f.path)), f.code) << f.path;
-    EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\MORVALLA")) << "unchanged";
+    EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("c:\\MORVALLA")) << "unchanged";
   }
 
-  // Each drive keeps its own current directory.
+  // Only the current drive has a current directory: another drive is
+  // entered at its root.
   EXPECT_EQ(platform::SetCurrentDir(QStringLiteral("D:\\")), platform::kOk);
-  EXPECT_EQ(platform::ExpandFileName(QStringLiteral("C:x")), QStringLiteral("C:\\MORVALLA\\x"));
+  EXPECT_EQ(platform::ExpandFileName(QStringLiteral("C:x")), QStringLiteral("C:\\x"));
   EXPECT_EQ(platform::ExpandFileName(QStringLiteral("\\top")), QStringLiteral("D:\\top"));
+  EXPECT_EQ(platform::SetCurrentDir(QStringLiteral("C:")), platform::kOk);
+  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\"));
 }
 
 }  // namespace
