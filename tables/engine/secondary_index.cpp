@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/exceptions.h"
 #include "platform/files.h"
@@ -13,6 +14,7 @@
 #include "tables/engine/format.h"
 #include "tables/engine/header.h"
 #include "tables/engine/primary_index.h"
+#include "tables/engine/table_check.h"
 #include "tables/engine/table.h"
 
 namespace tables::engine {
@@ -108,7 +110,9 @@ SecondaryIndexDef ReadDefinition(const Table& table, const QString& xName) {
   const TableHeader& t = table.Header();
   std::uint64_t size = 0;
   const QByteArray raw = ReadHeaderBytes(xName, &size);
-  const TableHeader x = ParseDbHeader(raw, static_cast<std::int64_t>(size), xName);
+  // The definition does not depend on the blocks: a file cut short still
+  // tells which index it is (and CheckSecondaryIndex reports it).
+  const TableHeader x = ParseDbHeader(raw, std::numeric_limits<std::int64_t>::max(), xName);
   if (x.fileType != kXSingle && x.fileType != kXSingleKept && x.fileType != kXComposite &&
       x.fileType != kXCompositeKept) {
     fail(QStringLiteral("The file is not a secondary index (file type %1).").arg(x.fileType));
@@ -462,7 +466,7 @@ QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def, cons
       actual.push_back(std::move(rec));
     }
   } catch (const platform::EDBEngineError& e) {
-    findings << QStringLiteral("%1: %2").arg(xFile, e.Message().simplified());
+    findings << ErrorFinding(e, def.fileName);
     return findings;
   }
   try {
@@ -479,7 +483,7 @@ QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def, cons
       }
     }
   } catch (const platform::EDBEngineError& e) {
-    findings << QStringLiteral("%1: %2").arg(yFile, e.Message().simplified());
+    findings << ErrorFinding(e, yName);
   }
   if (!def.maintained || !CannotBuildReason(table, def, table.RecordCount() > 0).isEmpty()) return findings;
   const std::vector<SecondaryRecord> expected = ExpectedSecondaryRecords(table, def);

@@ -17,6 +17,7 @@
 #include "tables/engine/format.h"
 #include "tables/engine/secondary_index.h"
 #include "tables/engine/table.h"
+#include "tables/engine/table_check.h"
 #include "tests/support/temp_layout.h"
 #include "tests/tables/engine/engine_test_util.h"
 #include "tests/tables/engine/pxpeer.h"
@@ -129,6 +130,15 @@ TEST_F(SampleIndexTest, EveryIndexReadsItsDefinitionAndRecordsLikePxlib) {
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[2].key, std::string("\x80\x00\x00\x03\x80\x00\x00\x03", 8));
   EXPECT_EQ(records[2].block, 1);
+}
+
+TEST_F(SampleIndexTest, TablecheckFindsTheSamplesClean) {
+  for (const char* table : {"A.db", "B.db", "C.DB", "case.db", "fk1.db", "fk2.db", "fk3.db", "fk4.db", "indexed.db",
+                            "multiple.db", "primary.db", "to_multiple.db", "two.db"}) {
+    const te::TableCheck check = te::CheckTable(Win(table));
+    EXPECT_EQ(check.findings, QStringList()) << table;
+    EXPECT_TRUE(check.dataIntact) << table;
+  }
 }
 
 // The header bytes that describe an index (not counters, times, pointers or
