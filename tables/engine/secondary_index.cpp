@@ -416,6 +416,7 @@ std::vector<SecondaryIndexDef> ListSecondaryIndexes(Table& table) {
     return a.compare(b, Qt::CaseInsensitive) < 0;
   });
   std::vector<SecondaryIndexDef> out;
+  out.reserve(names.size());
   for (const QString& name : names) out.push_back(ReadDefinition(table, name));
   return out;
 }
