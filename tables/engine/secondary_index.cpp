@@ -105,6 +105,58 @@ std::vector<FieldDef> IndexDataFields(const TableHeader& t, const SecondaryIndex
   return out;
 }
 
+// Compares the indexed fields of two .X records, Alpha text with ASCII
+// letters folded to upper case when `fold`: < 0, 0, > 0.
+int CompareIndexed(const TableHeader& t, const SecondaryIndexDef& def, const std::uint8_t* a,
+                   const std::uint8_t* b, bool fold) {
+  for (int field : def.fields) {
+    const FieldDef& fd = t.fields[static_cast<std::size_t>(field)];
+    const int n = StoredSize(fd);
+    for (int i = 0; i < n; ++i) {
+      int ca = a[i];
+      int cb = b[i];
+      if (fold && fd.type == FieldType::kAlpha) {
+        if (ca >= 'a' && ca <= 'z') ca -= 'a' - 'A';
+        if (cb >= 'a' && cb <= 'z') cb -= 'a' - 'A';
+      }
+      if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    a += n;
+    b += n;
+  }
+  return 0;
+}
+
+// Where an .XGn over Alpha fields records whether it ignores letter case is
+// not known, but the order of its records can show it, for the 'ascii' sort
+// order (byte order, or byte order with ASCII letters folded): two
+// neighbours in byte order that folding would swap show a case-sensitive
+// index, two neighbours out of byte order an index that folds. No such pair
+// (or a file that cannot be read): unknown.
+LetterCase LetterCaseShownByRecords(const TableHeader& t, const SecondaryIndexDef& def) {
+  if (t.sortOrder != 0) return LetterCase::kUnknown;
+  try {
+    std::unique_ptr<Table> x = Table::Open(def.fileName);
+    std::vector<std::uint8_t> prev(static_cast<std::size_t>(x->Header().recordSize));
+    bool first = true;
+    auto cursor = x->Scan();
+    while (cursor->Advance()) {
+      const std::uint8_t* r = cursor->RawRecord();
+      if (!first) {
+        const int bytes = CompareIndexed(t, def, prev.data(), r, false);
+        const int folded = CompareIndexed(t, def, prev.data(), r, true);
+        if (bytes < 0 && folded > 0) return LetterCase::kSensitive;
+        if (bytes > 0 && folded <= 0) return LetterCase::kInsensitive;
+      }
+      std::memcpy(prev.data(), r, prev.size());
+      first = false;
+    }
+  } catch (const platform::EDBEngineError&) {
+    // A damaged or encrypted file shows nothing.
+  }
+  return LetterCase::kUnknown;
+}
+
 SecondaryIndexDef ReadDefinition(const Table& table, const QString& xName) {
   auto fail = [&xName](const QString& why) { ThrowEngineError(kIndexCorrupt, xName, why); };
   const TableHeader& t = table.Header();
@@ -160,6 +212,7 @@ SecondaryIndexDef ReadDefinition(const Table& table, const QString& xName) {
     for (int field : def.fields) {
       if (t.fields[static_cast<std::size_t>(field)].type == FieldType::kAlpha) def.letterCase = LetterCase::kUnknown;
     }
+    if (def.letterCase == LetterCase::kUnknown) def.letterCase = LetterCaseShownByRecords(t, def);
     // The name follows the sort-order name and ends the used header.
     const int sortOff = f::kFixedEnd + f::U16(p + f::kSortNameRel);
     const int used = std::min<int>(f::U16(p + f::kUsedHeaderLen), x.headerSize);
@@ -437,6 +490,13 @@ QString CannotBuildReason(const Table& table, const SecondaryIndexDef& def, bool
   if (!withRecords) return QString();
   if (!t.Keyed()) return QStringLiteral("How the suite's engine numbers the records of a table without a key in an index is not known.");
   if (def.descending) return QStringLiteral("How the suite's engine stores a descending index is not known.");
+  if (t.sortOrder != 0) {
+    for (int field : def.fields) {
+      if (t.fields[static_cast<std::size_t>(field)].type == FieldType::kAlpha) {
+        return QStringLiteral("The order of Alpha values in sort order %1 is not known.").arg(t.sortName);
+      }
+    }
+  }
   if (def.letterCase != LetterCase::kSensitive) {
     return QStringLiteral("How the suite's engine marks and orders an index that ignores letter case is not known.");
   }
