@@ -26,7 +26,9 @@ void FillKeyTable(TTable& table, const QString& dbDir) {
   table.Open();
 
   const QString textFile = InDataDirectory(dbDir, kKeyTextFile);
-  if (!platform::FileExists(textFile)) return;
+  // Anything of that name is read, so that a folder, a device or a pipe is
+  // reported rather than taken for a missing file.
+  if (!platform::NameExists(textFile)) return;
   KeyTextReader reader;
   reader.Open(textFile);
   // Records go to the file in batches; the guard stores the last batch also

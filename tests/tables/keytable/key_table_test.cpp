@@ -3,6 +3,7 @@
 // the failure it ends with; the reader's input/output failures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "tables/dataset.h"
 #include "tables/keytable/key_table_build.h"
 #include "tables/keytable/key_text_reader.h"
+#include "tests/support/odd_files.h"
 #include "tests/tables/tables_fixture.h"
 
 namespace {
@@ -182,6 +184,31 @@ TEST_F(KeyTableBuild, ReaderFailuresCarryTheSystemCode) {
       EXPECT_EQ(e.Message(), QString::fromUtf8(f.text));
     }
     platform::FaultInjector::Reset();
+  }
+}
+
+// A key text file that is no regular file fails at once, naming the file,
+// after the table was created empty.
+TEST_F(KeyTableBuild, NoRegularKeyTextFileFailsNamingIt) {
+  using testsupport::OddKind;
+  for (OddKind kind : {OddKind::kPipe, OddKind::kDeviceLink, OddKind::kFolder}) {
+    SCOPED_TRACE(testsupport::OddKindName(kind));
+    const std::string host = layout_.Host("Morvalla/Tangenter.txt");
+    testsupport::MakeOddFile(kind, host);
+    testsupport::PipeWriter writer(host);
+    std::optional<QString> failure;
+    try {
+      Build();
+    } catch (const platform::EInOutError& e) {
+      failure = e.Message();
+    }
+    EXPECT_EQ(failure.value_or(QStringLiteral("(none)")),
+              QStringLiteral("I/O error 1920: \"") + kDir + QStringLiteral("\\Tangenter.txt\". ") +
+                  platform::SysErrorMessage(platform::kErrorNotRegularFile));
+    EXPECT_FALSE(writer.WasOpened());
+    table_.Close();
+    EXPECT_TRUE(Stored().empty());
+    std::filesystem::remove_all(host);
   }
 }
 
