@@ -1,6 +1,7 @@
 #include "tables/keytable/key_table_build.h"
 
 #include "platform/files.h"
+#include "tables/engine/linked_files.h"
 #include "tables/keytable/key_line.h"
 #include "tables/keytable/key_text_reader.h"
 
@@ -12,6 +13,7 @@ QString InDataDirectory(const QString& dbDir, const QString& name) {
 
 void CreateKeyTable(TQuery& query, const QString& dbDir, const QString& statement) {
   const QString oldTable = InDataDirectory(dbDir, kKeyTableFile);
+  engine::RefuseLinkedTableFiles(oldTable);
   if (platform::FileExists(oldTable)) platform::DeleteFile(oldTable);
   query.SetDatabaseName(dbDir);
   query.SetSQL({statement});

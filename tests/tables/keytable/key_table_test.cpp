@@ -212,6 +212,22 @@ TEST_F(KeyTableBuild, NoRegularKeyTextFileFailsNamingIt) {
   }
 }
 
+// A key table file that is a link to another folder is refused before the
+// old table is deleted: the link stays and leads to the same table.
+TEST_F(KeyTableBuild, LinkedKeyTableIsRefused) {
+  layout_.WriteFile("Morvalla/Tangenter.txt", "1,1,A\n");
+  Build();
+  table_.Close();
+  layout_.MakeDir("Delad");
+  std::filesystem::rename(layout_.Host("Morvalla/Tangenter.DB"), layout_.Host("Delad/Tangenter.DB"));
+  std::filesystem::create_symlink("../Delad/Tangenter.DB", layout_.Host("Morvalla/Tangenter.DB"));
+  const QByteArray shared = layout_.ReadFile("Delad/Tangenter.DB");
+  layout_.WriteFile("Morvalla/Tangenter.txt", "2,2,B\n");
+  EXPECT_THROW(Build(), platform::EDBEngineError);
+  EXPECT_TRUE(std::filesystem::is_symlink(layout_.Host("Morvalla/Tangenter.DB")));
+  EXPECT_EQ(layout_.ReadFile("Delad/Tangenter.DB"), shared);
+}
+
 TEST_F(KeyTableBuild, TheKeyTextFileIsClosedAfterAFailure) {
   layout_.WriteFile("Morvalla/Tangenter.txt", "x,1,A\n");
   EXPECT_THROW(Build(), platform::EConvertError);
