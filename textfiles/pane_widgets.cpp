@@ -27,8 +27,11 @@ TextPaneEdit::TextPaneEdit(QWidget* parent) : QPlainTextEdit(parent) {
 
 namespace {
 
-// `text` with every line longer than `piece` characters cut into pieces
-// (never inside a surrogate pair) by LF; `continues` gets, per paragraph of
+constexpr qsizetype kWordRoom = 200;
+
+// `text` with every line longer than `piece` characters cut into pieces of
+// `piece` to `piece` + kWordRoom characters (after a blank where there is
+// one, never inside a surrogate pair) by LF; `continues` gets, per paragraph of
 // the result, whether it continues the line before it. Empty when no line
 // is that long.
 QString CutLongLines(const QString& text, qsizetype piece, std::vector<bool>* continues) {
@@ -36,7 +39,7 @@ QString CutLongLines(const QString& text, qsizetype piece, std::vector<bool>* co
   bool anyLong = false;
   for (qsizetype i = 0; i <= text.size(); ++i) {
     if (i == text.size() || text[i] == u'\n' || text[i] == u'\r' || text[i].unicode() == 0x2029) {
-      if (i - lineStart > piece) anyLong = true;
+      if (i - lineStart > piece + kWordRoom) anyLong = true;
       lineStart = i + 1;
     }
   }
@@ -54,7 +57,9 @@ QString CutLongLines(const QString& text, qsizetype piece, std::vector<bool>* co
       if (c != u'\r' || i + 1 == text.size() || text[i + 1] != u'\n') continues->push_back(false);
       continue;
     }
-    if (run >= piece && !c.isLowSurrogate()) {
+    // Cut after a blank when one comes soon, so that words stay whole.
+    const bool afterBlank = i > 0 && text[i - 1] == u' ';
+    if (run >= piece && !c.isLowSurrogate() && (afterBlank || run >= piece + kWordRoom)) {
       out += u'\n';
       continues->push_back(true);
       run = 0;

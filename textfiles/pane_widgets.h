@@ -14,8 +14,10 @@ namespace textfiles {
 //
 // Long lines. The editor lays out a whole paragraph at once, so one line of
 // a megabyte would cost as much as the whole text before anything shows.
-// SetText therefore holds a line longer than kPieceChars as several
-// paragraphs of at most that length, the later ones marked as continuing
+// SetText therefore holds a long line as several paragraphs of about
+// kPieceChars characters (cut after a blank where one is near, so that
+// words stay whole; each piece begins a new row), the later ones marked as
+// continuing
 // the line (kContinuesLine): only the pieces on screen are laid out. The
 // marks are no line breaks: Text and FileBytes give the line whole, and
 // Backspace or Delete at a piece's edge removes a character as within the

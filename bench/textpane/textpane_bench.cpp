@@ -5,6 +5,9 @@
 // D-save: "Spara tangenter" of the same text (answered OK), against
 // `iconv -f UTF-8 -t CP1252` converting the same text to a file. Target: at
 // most 1.5 x.
+// D-longline: "Visa tangenter" on a file of one 1 MB line until the pane has
+// painted, against the same on a 1 MB file of 80-character lines. Target: at
+// most 2 x.
 //
 // Usage: bench_textpane [runs]   (QT_QPA_PLATFORM=offscreen without a display)
 // Prints the least time of each measurement and the ratios.
@@ -134,6 +137,38 @@ int main(int argc, char** argv) {
   }
   const bool sameBytes = std::filesystem::file_size(folder + "/Tangenter.txt") ==
                          std::filesystem::file_size(folder + "/iconv.txt");
+
+  // D-longline: the same words as one line and as lines of 80 characters.
+  std::string oneLine, shortLines, row;
+  for (int i = 0; oneLine.size() < 1000u * 1000; ++i) {
+    const std::string word = std::string(i % 3 == 0 ? "Kaffe " : "stor ") + std::to_string(i) + " ";
+    oneLine += word;
+    if (row.size() + word.size() > 78) {
+      shortLines += row + "\r\n";
+      row.clear();
+    }
+    row += word;
+  }
+  shortLines += row + "\r\n";
+  std::vector<double> longLoad, shortLoad;
+  auto show = [&](const std::string& bytes) {
+    WriteHostFile(folder + "/Tangenter.txt", bytes);
+    window.Memo1->SetText(QString());
+    window.Memo1->hide();
+    window.Button2->setText(textfiles::texts::kShowKeyTexts);
+    app.processEvents();
+    const double ms = Millis([&] {
+      window.Button2Click();
+      window.Memo1->viewport()->repaint();
+    });
+    window.Button2->setText(textfiles::texts::kShowKeyTexts);
+    return ms;
+  };
+  for (int i = 0; i < runs; ++i) {
+    longLoad.push_back(show(oneLine));
+    shortLoad.push_back(show(shortLines));
+  }
+
   std::filesystem::remove_all(folder);
 
   const double load = Least(paneLoad), bareMs = Least(bareLoad);
@@ -143,6 +178,9 @@ int main(int argc, char** argv) {
               load, bareMs, load / bareMs);
   std::printf("D-save  Spara tangenter %7.1f ms   iconv       %8.1f ms   ratio %.2f (target <= 1.5)\n",
               save, iconvMs, save / iconvMs);
+  const double longMs = Least(longLoad), shortMs = Least(shortLoad);
+  std::printf("D-longline one 1 MB line %6.1f ms   80-char lines %6.1f ms   ratio %.2f (target <= 2)\n",
+              longMs, shortMs, longMs / shortMs);
   if (!sameBytes) std::printf("warning: the saved file and iconv's differ in size\n");
   return 0;
 }

@@ -54,12 +54,17 @@ TEST(TextPaneEdit, LongLinesAreLaidOutAsFarAsShown) {
   pane.viewport()->repaint();
   // A piece of the line fills dozens of rows once laid out; one not yet laid
   // out counts a single row.
-  EXPECT_GT(pane.document()->firstBlock().layout()->lineCount(), 10);
-  EXPECT_LE(pane.document()->lastBlock().previous().layout()->lineCount(), 1)
-      << "the end of the line, far below the pane, was laid out";
+  const int firstRows = pane.document()->firstBlock().layout()->lineCount();
+  EXPECT_GT(firstRows, 10);
+  EXPECT_LT(firstRows, 200) << "the whole line was laid out at once";
+  const QTextBlock middle = pane.document()->findBlockByNumber(pane.document()->blockCount() / 2);
+  EXPECT_LE(middle.layout()->lineCount(), 1) << "the line far below the pane was laid out";
   EXPECT_EQ(pane.Text(), line + u"\r\nsist"_qs);
 
-  const qsizetype cut = TextPaneEdit::kPieceChars;  // where the second piece begins in the line
+  // Where the second piece begins in the line; the pieces are alike.
+  const qsizetype cut = pane.document()->firstBlock().length() - 1;
+  ASSERT_GE(cut, TextPaneEdit::kPieceChars);
+  EXPECT_EQ(line[cut - 1], u' ') << "cut after a blank";
   auto keyAt = [&](qsizetype documentPosition, Qt::Key key) {
     QTextCursor cursor = pane.textCursor();
     cursor.setPosition(static_cast<int>(documentPosition));
