@@ -76,17 +76,14 @@ QString TextPaneEdit::Text() const {
   if (HasPieces()) {
     // Paragraph by paragraph: a continuing one joins the line before it.
     QString text;
+    text.reserve(document()->characterCount() + document()->blockCount());
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
       if (block != document()->begin() && block.userState() != kContinuesLine) {
         text += QStringLiteral("\r\n");
       }
-      for (const QChar c : block.text()) {
-        if (c.unicode() == 0x2028) {
-          text += QStringLiteral("\r\n");
-        } else {
-          text += c;
-        }
-      }
+      QString piece = block.text();
+      if (piece.contains(QChar(0x2028))) piece.replace(QChar(0x2028), QStringLiteral("\r\n"));
+      text += piece;
     }
     return text;
   }
