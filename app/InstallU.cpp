@@ -182,8 +182,9 @@ void TForm2::FormActivate() {
   Query1.SetDatabaseName(DBDir);
 
   // The existence test alone picks the file: a "Logo.jpg" that cannot be
-  // decoded fails without falling back.
-  Image1->LoadFromFile(platform::FileExists(kLogoFile) ? kLogoFile : kFallbackLogoFile);
+  // decoded fails without falling back, and so does one that is a folder,
+  // a device or a pipe.
+  Image1->LoadFromFile(platform::NameExists(kLogoFile) ? kLogoFile : kFallbackLogoFile);
 
   for (const QString& folder : kRequiredFolders) {
     if (platform::DirectoryExists(folder)) continue;

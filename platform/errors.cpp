@@ -75,6 +75,8 @@ const char* RawMessage(ErrorCode code) {
     case kErrorFilenameTooLong: return "The file name is too long.";
     case kErrorDirectory: return "The folder name is not valid.";
     case kErrorIoDevice: return "The request could not be performed because of a device error.";
+    case kErrorNotRegularFile:
+      return "The name is that of a folder, a device, a pipe or a socket, not of a regular file.";
     default: return nullptr;
   }
 }

@@ -42,6 +42,9 @@ inline constexpr ErrorCode kErrorAlreadyExists = 183;
 inline constexpr ErrorCode kErrorFilenameTooLong = 206;
 inline constexpr ErrorCode kErrorDirectory = 267;
 inline constexpr ErrorCode kErrorIoDevice = 1117;
+// Our refusal of a name that is no regular file once links are followed: a
+// folder, a device, a pipe or a socket is never opened as a file.
+inline constexpr ErrorCode kErrorNotRegularFile = 1920;
 
 // The code for a failed host call's errno.
 ErrorCode ErrorFromErrno(int err);

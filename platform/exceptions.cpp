@@ -40,6 +40,15 @@ QString EInOutError::TextFor(int errorCode) {
 
 EInOutError::EInOutError(int errorCode) : Exception(TextFor(errorCode)), errorCode_(errorCode) {}
 
+EInOutError::EInOutError(int errorCode, const QString& message)
+    : Exception(message), errorCode_(errorCode) {}
+
+EInOutError EInOutError::ForFile(int errorCode, const QString& absoluteName) {
+  return EInOutError(errorCode, QStringLiteral("%1: \"%2\". %3")
+                                    .arg(TextFor(errorCode), absoluteName,
+                                         SysErrorMessage(static_cast<platform::ErrorCode>(errorCode))));
+}
+
 EConvertError EConvertError::InvalidInteger(const QString& text) {
   return EConvertError(QStringLiteral("''%1'' is not a valid integer value").arg(text));
 }

@@ -78,8 +78,13 @@ class EInOutError : public Exception {
   explicit EInOutError(int errorCode);
   int ErrorCode() const { return errorCode_; }
   static QString TextFor(int errorCode);
+  // The failure for a file that the reader refuses to open, naming it:
+  // "<TextFor(code)>: "<absoluteName>". <system text>"
+  static EInOutError ForFile(int errorCode, const QString& absoluteName);
 
  private:
+  EInOutError(int errorCode, const QString& message);
+
   int errorCode_;
 };
 

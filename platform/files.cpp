@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/environment.h"
 #include "platform/faults.h"
@@ -56,8 +57,15 @@ ErrorCode Resolve(const QString& name, std::string* host) {
   return Environment::Current().ToHost(name, host);
 }
 
-// Whether an open of the host file forbids deleting or renaming it.
+bool IsRegularFile(const std::string& host) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether an open of the host file forbids deleting or renaming it. Only a
+// regular file can be held: nothing else is ever opened.
 ErrorCode CheckNotHeldForDelete(const std::string& host) {
+  if (!IsRegularFile(host)) return kOk;
   const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return kOk;  // Nothing can hold what we cannot open.
   const bool held = HeldByOther(fd, kDeniesDelete);
@@ -109,18 +117,29 @@ ErrorCode File::OpenHost(const std::string& host, unsigned access, unsigned shar
     case Disposition::kOpenAlways: flags |= O_CREAT; break;
     case Disposition::kCreateNew: flags |= O_CREAT | O_EXCL; break;
   }
+  // Only regular files are opened (links followed): a pipe would block the
+  // open or the reads for ever, a device would never end. The test before
+  // the open keeps devices closed; the open itself cannot block (a pipe that
+  // slips in meanwhile is found by the test after it).
   struct stat before;
   if (stat(host.c_str(), &before) == 0) {
-    if (S_ISDIR(before.st_mode)) return kErrorAccessDenied;
+    if (!S_ISREG(before.st_mode)) return kErrorNotRegularFile;
     if ((access & kAccessWrite) && ReadOnlyMode(before.st_mode)) return kErrorAccessDenied;
     if (disposition == Disposition::kCreateNew) return kErrorFileExists;
   }
-  const int fd = ::open(host.c_str(), flags, 0666);
+  const int fd = ::open(host.c_str(), flags | O_NONBLOCK, 0666);
   if (fd < 0) {
     const int err = errno;
     if (err == EEXIST) return kErrorFileExists;
+    if (err == ENXIO) return kErrorNotRegularFile;  // a pipe without reader
     return CodeForErrno(err, host);
   }
+  struct stat opened;
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return kErrorNotRegularFile;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
   const bool conflict = ((access & kAccessRead) && HeldByOther(fd, kDeniesRead)) ||
                         ((access & kAccessWrite) && HeldByOther(fd, kDeniesWrite)) ||
@@ -290,6 +309,13 @@ bool FileExists(const QString& name) {
   return stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool NameExists(const QString& name) {
+  std::string host;
+  if (Resolve(name, &host) != kOk) return false;
+  struct stat st;
+  return stat(host.c_str(), &st) == 0;
+}
+
 bool DirectoryExists(const QString& name) {
   std::string host;
   if (Resolve(name, &host) != kOk) return false;
@@ -329,6 +355,10 @@ ErrorCode ForceDirectories(const QString& name) {
 ErrorCode DeleteFile(const QString& name) {
   std::string host;
   if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
+  return DeleteHostFile(host);
+}
+
+ErrorCode DeleteHostFile(const std::string& host) {
   if (ErrorCode fault = FaultInjector::Check(FileOp::kDelete); fault != kOk) return fault;
   struct stat st;
   if (lstat(host.c_str(), &st) != 0) return CodeForErrno(errno, host);
@@ -347,10 +377,7 @@ ErrorCode RemoveDir(const QString& name) {
 
 namespace {
 
-ErrorCode Rename(const QString& from, const QString& to, bool replace) {
-  std::string hostFrom, hostTo;
-  if (ErrorCode error = Resolve(from, &hostFrom); error != kOk) return error;
-  if (ErrorCode error = Resolve(to, &hostTo); error != kOk) return error;
+ErrorCode Rename(const std::string& hostFrom, const std::string& hostTo, bool replace) {
   if (ErrorCode fault = FaultInjector::Check(FileOp::kRename); fault != kOk) return fault;
   struct stat st;
   if (lstat(hostFrom.c_str(), &st) != 0) return CodeForErrno(errno, hostFrom);
@@ -371,19 +398,54 @@ ErrorCode Rename(const QString& from, const QString& to, bool replace) {
   return ::rename(hostFrom.c_str(), hostTo.c_str()) == 0 ? kOk : CodeForErrno(errno, hostTo);
 }
 
+ErrorCode RenameNames(const QString& from, const QString& to, bool replace) {
+  std::string hostFrom, hostTo;
+  if (ErrorCode error = Resolve(from, &hostFrom); error != kOk) return error;
+  if (ErrorCode error = Resolve(to, &hostTo); error != kOk) return error;
+  return Rename(hostFrom, hostTo, replace);
+}
+
 }  // namespace
 
-ErrorCode MoveFile(const QString& from, const QString& to) { return Rename(from, to, false); }
+ErrorCode MoveFile(const QString& from, const QString& to) { return RenameNames(from, to, false); }
 
-ErrorCode ReplaceFile(const QString& from, const QString& to) { return Rename(from, to, true); }
+ErrorCode ReplaceFile(const QString& from, const QString& to) {
+  return RenameNames(from, to, true);
+}
+
+ErrorCode ReplaceHostFile(const std::string& from, const std::string& to) {
+  return Rename(from, to, true);
+}
 
 ErrorCode CopyPermissions(const QString& from, const QString& to) {
   std::string hostFrom, hostTo;
   if (ErrorCode error = Resolve(from, &hostFrom); error != kOk) return error;
   if (ErrorCode error = Resolve(to, &hostTo); error != kOk) return error;
+  return CopyHostPermissions(hostFrom, hostTo);
+}
+
+ErrorCode CopyHostPermissions(const std::string& hostFrom, const std::string& hostTo) {
   struct stat st;
   if (stat(hostFrom.c_str(), &st) != 0) return CodeForErrno(errno, hostFrom);
   return chmod(hostTo.c_str(), st.st_mode & 07777) == 0 ? kOk : CodeForErrno(errno, hostTo);
+}
+
+ErrorCode LinkTarget(const QString& name, std::string* hostPath) {
+  if (ErrorCode error = Resolve(name, hostPath); error != kOk) return error;
+  struct stat st;
+  if (lstat(hostPath->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return kOk;
+  char* target = realpath(hostPath->c_str(), nullptr);
+  if (target == nullptr) return CodeForErrno(errno, *hostPath);
+  *hostPath = target;
+  free(target);  // NOLINT(cppcoreguidelines-no-malloc): realpath's own buffer
+  return kOk;
+}
+
+bool IsLink(const QString& name) {
+  std::string host;
+  if (Resolve(name, &host) != kOk) return false;
+  struct stat st;
+  return lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 ErrorCode SetReadOnly(const QString& name, bool readOnly) {
@@ -405,7 +467,7 @@ bool IsReadOnly(const QString& name) {
 
 bool IsHeldAgainst(const QString& name, unsigned access) {
   std::string host;
-  if (Resolve(name, &host) != kOk) return false;
+  if (Resolve(name, &host) != kOk || !IsRegularFile(host)) return false;
   const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   const bool held = ((access & kAccessRead) && HeldByOther(fd, kDeniesRead)) ||

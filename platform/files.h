@@ -10,6 +10,10 @@
 // does. This holds between processes of this program and within one; the
 // host's advisory record locks carry the state (see files.cpp).
 //
+// Regular files only: every open refuses, with kErrorNotRegularFile and
+// before anything waits or reads, a name that is a folder, a device, a pipe
+// or a socket once links are followed.
+//
 // Read-only files: a file whose host permissions grant nobody write access is
 // read-only; opening it for writing or deleting it fails with
 // kErrorAccessDenied, also for a superuser.
@@ -76,22 +80,35 @@ ErrorCode ReadFileBytes(const QString& name, unsigned share, QByteArray* bytes);
 // The same for a host file outside the drives (fonts, resources of the host).
 ErrorCode ReadHostFileBytes(const std::string& hostPath, QByteArray* bytes);
 
-// Existence tests (never fail; a missing drive is simply "no").
+// Existence tests (never fail; a missing drive is simply "no"). FileExists
+// is true for anything but a folder; NameExists for anything at all (links
+// followed), for the readers that must report a name they cannot read.
 bool FileExists(const QString& name);
 bool DirectoryExists(const QString& name);
+bool NameExists(const QString& name);
+// Whether the name itself is a symbolic link (wherever it leads).
+bool IsLink(const QString& name);
+// The host path of the file `name` stands for: for a link, the file at the
+// end of its chain of links (fails when the chain leads nowhere), else the
+// name's own host path. A save that replaces a file must replace this one,
+// so that links stay links.
+ErrorCode LinkTarget(const QString& name, std::string* hostPath);
 
 ErrorCode CreateDir(const QString& name);
 // Creates the folder and every missing parent.
 ErrorCode ForceDirectories(const QString& name);
 ErrorCode DeleteFile(const QString& name);
+ErrorCode DeleteHostFile(const std::string& hostPath);
 ErrorCode RemoveDir(const QString& name);
 // Renames; never replaces an existing target (kErrorAlreadyExists).
 ErrorCode MoveFile(const QString& from, const QString& to);
 // Renames over an existing target in one step (the target's permissions are
 // the caller's business).
 ErrorCode ReplaceFile(const QString& from, const QString& to);
+ErrorCode ReplaceHostFile(const std::string& from, const std::string& to);
 // Copies the host permission bits of `from` onto `to`.
 ErrorCode CopyPermissions(const QString& from, const QString& to);
+ErrorCode CopyHostPermissions(const std::string& from, const std::string& to);
 ErrorCode SetReadOnly(const QString& name, bool readOnly);
 bool IsReadOnly(const QString& name);
 

@@ -16,9 +16,9 @@ int HexDigit(char16_t u) {
 
 // One rule for both kinds of text: `Text` is indexed by position and gives
 // UTF-16 units (ANSI bytes below 0x80 are the same characters, and no byte
-// above is part of a number).
-template <typename Text, typename Fail>
-std::int32_t Convert(const Text& text, const Fail& fail) {
+// above is part of a number). Nothing for a text that is no valid number.
+template <typename Text>
+std::optional<std::int32_t> Convert(const Text& text) {
   const qsizetype n = text.size();
   qsizetype i = 0;
   while (i < n && text[i] == u' ') ++i;
@@ -36,16 +36,16 @@ std::int32_t Convert(const Text& text, const Fail& fail) {
     hex = true;
     i += 2;
   }
-  if (i == n) throw fail();  // empty, lone sign, lone prefix
+  if (i == n) return std::nullopt;  // empty, lone sign, lone prefix
 
   if (hex) {
     std::uint32_t value = 0;
     int significant = 0;
     for (; i < n; ++i) {
       const int d = HexDigit(text[i]);
-      if (d < 0) throw fail();
+      if (d < 0) return std::nullopt;
       if (significant > 0 || d != 0) ++significant;
-      if (significant > 8) throw fail();
+      if (significant > 8) return std::nullopt;
       value = (value << 4) | static_cast<std::uint32_t>(d);
     }
     if (negative) value = 0u - value;
@@ -57,9 +57,9 @@ std::int32_t Convert(const Text& text, const Fail& fail) {
   const std::uint64_t limit = negative ? 2147483648ull : 2147483647ull;
   for (; i < n; ++i) {
     const char16_t u = text[i];
-    if (u < '0' || u > '9') throw fail();
+    if (u < '0' || u > '9') return std::nullopt;
     magnitude = magnitude * 10 + (u - '0');
-    if (magnitude > limit) throw fail();
+    if (magnitude > limit) return std::nullopt;
   }
   const std::int64_t value = negative ? -static_cast<std::int64_t>(magnitude)
                                       : static_cast<std::int64_t>(magnitude);
@@ -81,12 +81,17 @@ struct UnitsAnsi {
 }  // namespace
 
 std::int32_t StrToInt(QStringView text) {
-  return Convert(Units16{text}, [&text]() { return EConvertError::InvalidInteger(text.toString()); });
+  if (const std::optional<std::int32_t> value = Convert(Units16{text})) return *value;
+  throw EConvertError::InvalidInteger(text.toString());
 }
 
 std::int32_t StrToInt(QByteArrayView ansiText) {
-  return Convert(UnitsAnsi{ansiText},
-                 [&ansiText]() { return EConvertError::InvalidInteger(AnsiToUnicode(ansiText)); });
+  if (const std::optional<std::int32_t> value = Convert(UnitsAnsi{ansiText})) return *value;
+  throw EConvertError::InvalidInteger(AnsiToUnicode(ansiText));
+}
+
+std::optional<std::int32_t> TryStrToInt(QByteArrayView ansiText) {
+  return Convert(UnitsAnsi{ansiText});
 }
 
 }  // namespace platform

@@ -16,11 +16,14 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
 std::int32_t StrToInt(QStringView text);
 // The same for text in the ANSI code page (the failure shows it decoded).
 std::int32_t StrToInt(QByteArrayView ansiText);
+// The value, or nothing for a text that the conversion would refuse.
+std::optional<std::int32_t> TryStrToInt(QByteArrayView ansiText);
 
 }  // namespace platform

@@ -22,6 +22,8 @@ inline const QString kNotFromSettingsFile =
     QStringLiteral("Texten i rutan kommer inte från Dagrapport.ini");
 inline const QString kNotFromKeyTextFile =
     QStringLiteral("Texten i rutan kommer inte från någon tangentfil");
+// %1: the full name of the file the pane's text came from.
+inline const QString kComesFrom = QStringLiteral("Texten i rutan kommer från %1");
 inline const QString kLastLoadFailed =
     QStringLiteral("Filen kunde inte läsas in, så rutan visar inte dess text");
 

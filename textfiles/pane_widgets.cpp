@@ -1,9 +1,12 @@
 #include "textfiles/pane_widgets.h"
 
 #include <utility>
+#include <vector>
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "textfiles/text_codec.h"
@@ -22,7 +25,68 @@ TextPaneEdit::TextPaneEdit(QWidget* parent) : QPlainTextEdit(parent) {
   hide();
 }
 
+namespace {
+
+constexpr qsizetype kWordRoom = 200;
+
+// `text` with every line longer than `piece` characters cut into pieces of
+// `piece` to `piece` + kWordRoom characters (after a blank where there is
+// one, never inside a surrogate pair) by LF; `continues` gets, per paragraph of
+// the result, whether it continues the line before it. Empty when no line
+// is that long.
+QString CutLongLines(const QString& text, qsizetype piece, std::vector<bool>* continues) {
+  qsizetype lineStart = 0;
+  bool anyLong = false;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == u'\n' || text[i] == u'\r' || text[i].unicode() == 0x2029) {
+      if (i - lineStart > piece + kWordRoom) anyLong = true;
+      lineStart = i + 1;
+    }
+  }
+  if (!anyLong) return {};
+  QString out;
+  out.reserve(text.size() + text.size() / piece + 1);
+  continues->assign(1, false);
+  qsizetype run = 0;  // characters since the last break or cut
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'\r' || c == u'\n' || c.unicode() == 0x2029) {
+      run = 0;
+      out += c;
+      // CR LF is one break; the editor opens one paragraph for it.
+      if (c != u'\r' || i + 1 == text.size() || text[i + 1] != u'\n') continues->push_back(false);
+      continue;
+    }
+    // Cut after a blank when one comes soon, so that words stay whole.
+    const bool afterBlank = i > 0 && text[i - 1] == u' ';
+    if (run >= piece && !c.isLowSurrogate() && (afterBlank || run >= piece + kWordRoom)) {
+      out += u'\n';
+      continues->push_back(true);
+      run = 0;
+    }
+    out += c;
+    ++run;
+  }
+  return out;
+}
+
+}  // namespace
+
 QString TextPaneEdit::Text() const {
+  if (HasPieces()) {
+    // Paragraph by paragraph: a continuing one joins the line before it.
+    QString text;
+    text.reserve(document()->characterCount() + document()->blockCount());
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+      if (block != document()->begin() && block.userState() != kContinuesLine) {
+        text += QStringLiteral("\r\n");
+      }
+      QString piece = block.text();
+      if (piece.contains(QChar(0x2028))) piece.replace(QChar(0x2028), QStringLiteral("\r\n"));
+      text += piece;
+    }
+    return text;
+  }
   // The raw text keeps every character as held (toPlainText would turn a
   // no-break space into a space); blocks end in U+2029, Shift+Enter gives
   // U+2028. Both are line breaks of the file.
@@ -49,13 +113,54 @@ QString TextPaneEdit::Text() const {
 }
 
 QByteArray TextPaneEdit::FileBytes() const {
+  if (HasPieces()) return EncodeForFile(Text());
   return EncodeEditorTextForFile(document()->toRawText());
 }
 
 void TextPaneEdit::SetText(const QString& text) {
   setUpdatesEnabled(false);
-  setPlainText(text);
+  std::vector<bool> continues;
+  const QString cut = CutLongLines(text, kPieceChars, &continues);
+  pieces_ = !cut.isEmpty();
+  setPlainText(pieces_ ? cut : text);
+  if (pieces_) {
+    std::size_t n = 0;
+    for (QTextBlock block = document()->begin(); block.isValid() && n < continues.size();
+         block = block.next(), ++n) {
+      if (continues[n]) block.setUserState(kContinuesLine);
+    }
+  }
   setUpdatesEnabled(true);
+}
+
+// At a piece's edge, Backspace and Delete first join the two paragraphs
+// (the cut is no character), then remove the character beyond it.
+void TextPaneEdit::keyPressEvent(QKeyEvent* event) {
+  const bool back = event->key() == Qt::Key_Backspace;
+  const bool forward = event->key() == Qt::Key_Delete;
+  QTextCursor cursor = textCursor();
+  if (HasPieces() && (back || forward) && event->modifiers() == Qt::NoModifier &&
+      !cursor.hasSelection()) {
+    const QTextBlock block = cursor.block();
+    const bool atCut = back ? cursor.atBlockStart() && block.userState() == kContinuesLine
+                            : cursor.atBlockEnd() && block.next().isValid() &&
+                                  block.next().userState() == kContinuesLine;
+    if (atCut) {
+      cursor.beginEditBlock();
+      if (back) {
+        cursor.deletePreviousChar();
+        cursor.deletePreviousChar();
+      } else {
+        cursor.deleteChar();
+        cursor.deleteChar();
+      }
+      cursor.endEditBlock();
+      setTextCursor(cursor);
+      event->accept();
+      return;
+    }
+  }
+  QPlainTextEdit::keyPressEvent(event);
 }
 
 void TextPaneEdit::SetFontPointSize(int points) {

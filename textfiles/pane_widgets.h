@@ -11,10 +11,24 @@ namespace textfiles {
 // One editable plain text whose lines wrap at the pane's width without a
 // break entering the text; no scroll bars; Enter inserts a line break.
 // Starts hidden at 8,8, 315 x 734.
+//
+// Long lines. The editor lays out a whole paragraph at once, so one line of
+// a megabyte would cost as much as the whole text before anything shows.
+// SetText therefore holds a long line as several paragraphs of about
+// kPieceChars characters (cut after a blank where one is near, so that
+// words stay whole; each piece begins a new row), the later ones marked as
+// continuing
+// the line (kContinuesLine): only the pieces on screen are laid out. The
+// marks are no line breaks: Text and FileBytes give the line whole, and
+// Backspace or Delete at a piece's edge removes a character as within the
+// line. Enter inside a piece breaks the line there, as anywhere.
 class TextPaneEdit : public QPlainTextEdit {
   Q_OBJECT
 
  public:
+  static constexpr qsizetype kPieceChars = 2000;
+  static constexpr int kContinuesLine = 1;  // a paragraph's user state
+
   explicit TextPaneEdit(QWidget* parent = nullptr);
 
   // The whole text with CR LF between lines (however the break was typed).
@@ -25,6 +39,15 @@ class TextPaneEdit : public QPlainTextEdit {
   // its lines by CR LF.
   void SetText(const QString& text);
   void SetFontPointSize(int points);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  // Whether some paragraph continues a line (a long line was cut).
+  bool HasPieces() const { return pieces_; }
+
+  bool pieces_ = false;
 };
 
 // A drop-down list with an edit field. EntryChosen is emitted when the

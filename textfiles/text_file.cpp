@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -53,35 +54,33 @@ QString LoadTextFile(const QString& name) {
 
 namespace {
 
-// A name for the new file beside the target that no other save uses: the
-// target's own name, the process and a counter. The open that creates it
+// A host name for the new file beside the target that no other save uses:
+// the target's own name, the process and a counter. The open that creates it
 // refuses an existing file, so a clash only costs another try.
-QString TemporaryNameFor(const QString& absoluteTarget) {
+std::string TemporaryNameFor(const std::string& hostTarget) {
   static std::atomic<unsigned> counter{0};
-  const qsizetype nameStart = absoluteTarget.lastIndexOf(u'\\') + 1;
-  return absoluteTarget.left(nameStart) + QStringLiteral("~%1.%2-%3.tmp")
-                                               .arg(absoluteTarget.mid(nameStart))
-                                               .arg(getpid())
-                                               .arg(counter++);
+  const std::size_t nameStart = hostTarget.find_last_of('/') + 1;
+  return hostTarget.substr(0, nameStart) + "~" + hostTarget.substr(nameStart) + "." +
+         std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
 }
 
 // Removes the new file on every way out except a completed replace.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(QString name) : name_(std::move(name)) {}
+  explicit TemporaryFile(std::string name) : name_(std::move(name)) {}
   ~TemporaryFile() {
     file_.Close();
-    if (!kept_) platform::DeleteFile(name_);
+    if (!kept_) platform::DeleteHostFile(name_);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  const QString& Name() const { return name_; }
+  const std::string& Name() const { return name_; }
   File& Handle() { return file_; }
   void Keep() { kept_ = true; }
 
  private:
-  QString name_;
+  std::string name_;
   File file_;
   bool kept_ = false;
 };
@@ -94,6 +93,12 @@ void SaveTextFile(const QString& name, QStringView text) {
 
 void SaveFileBytes(const QString& name, const QByteArray& bytes) {
   const QString target = platform::ExpandFileName(name);
+  // Through a link the bytes go to the file it leads to, which is replaced
+  // in its own folder; the link stays as it is.
+  std::string hostTarget;
+  if (ErrorCode error = platform::LinkTarget(target, &hostTarget); error != kOk) {
+    throw platform::EFCreateError::ForFile(target, error);
+  }
 
   // The target as a plain open for writing would find it: read-only, held by
   // another program, a folder, or a folder on the way missing. The open is
@@ -101,8 +106,8 @@ void SaveFileBytes(const QString& name, const QByteArray& bytes) {
   // meanwhile; it lets the file be renamed over, which the replace needs.
   File guard;
   const ErrorCode guardError =
-      File::Open(target, platform::kAccessReadWrite, platform::kShareDelete,
-                 platform::Disposition::kOpenExisting, &guard);
+      File::OpenHost(hostTarget, platform::kAccessReadWrite, platform::kShareDelete,
+                     platform::Disposition::kOpenExisting, &guard);
   const bool targetExists = guardError == kOk;
   if (!targetExists && guardError != platform::kErrorFileNotFound) {
     throw platform::EFCreateError::ForFile(target, guardError);
@@ -111,9 +116,10 @@ void SaveFileBytes(const QString& name, const QByteArray& bytes) {
   std::unique_ptr<TemporaryFile> temporary;
   ErrorCode createError = kOk;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    auto candidate = std::make_unique<TemporaryFile>(TemporaryNameFor(target));
-    createError = File::Open(candidate->Name(), platform::kAccessReadWrite, platform::kShareNone,
-                             platform::Disposition::kCreateNew, &candidate->Handle());
+    auto candidate = std::make_unique<TemporaryFile>(TemporaryNameFor(hostTarget));
+    createError =
+        File::OpenHost(candidate->Name(), platform::kAccessReadWrite, platform::kShareNone,
+                       platform::Disposition::kCreateNew, &candidate->Handle());
     if (createError == kOk) {
       temporary = std::move(candidate);
       break;
@@ -128,7 +134,8 @@ void SaveFileBytes(const QString& name, const QByteArray& bytes) {
     throw platform::EWriteError();
   }
   if (targetExists) {
-    if (ErrorCode error = platform::CopyPermissions(target, temporary->Name()); error != kOk) {
+    if (ErrorCode error = platform::CopyHostPermissions(hostTarget, temporary->Name());
+        error != kOk) {
       throw platform::EFCreateError::ForFile(target, error);
     }
   }
@@ -140,11 +147,12 @@ void SaveFileBytes(const QString& name, const QByteArray& bytes) {
     // closes that gap, so the look comes last.
     bool held = false;
     platform::Holder holder;
-    ErrorCode error = platform::FindOtherHolder({target}, platform::HoldKind::kWriting, &held, &holder);
+    ErrorCode error = platform::FindOtherHolderHost({hostTarget}, platform::HoldKind::kWriting,
+                                                 &held, &holder);
     if (error == kOk && held) error = platform::kErrorSharingViolation;
     if (error != kOk) throw platform::EFCreateError::ForFile(target, error);
   }
-  if (ErrorCode error = platform::ReplaceFile(temporary->Name(), target); error != kOk) {
+  if (ErrorCode error = platform::ReplaceHostFile(temporary->Name(), hostTarget); error != kOk) {
     throw platform::EFCreateError::ForFile(target, error);
   }
   temporary->Keep();

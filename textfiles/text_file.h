@@ -43,7 +43,9 @@ QString LoadTextFile(const QString& name);
 // with its line breaks as held. The bytes go to a new file in the same
 // folder, are flushed, and replace the target in one step with the target's
 // permissions; on any failure the target keeps its old content and the new
-// file is removed.
+// file is removed. A target that is a link is followed: the file at its end
+// is replaced in its own folder and the link stays. A name that is no
+// regular file (a folder, a device, a pipe) is refused.
 // Throws EFCreateError (the file cannot be created or replaced: a read-only
 // target, a missing folder, a target another program holds; the absolute
 // name and the system's text) or EWriteError (writing or flushing failed,

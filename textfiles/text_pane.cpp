@@ -1,5 +1,6 @@
 #include "textfiles/text_pane.h"
 
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "textfiles/pane_texts.h"
 #include "textfiles/text_codec.h"
@@ -76,22 +77,42 @@ void TextPaneController::Save(PaneButton button) {
 void TextPaneController::Load(const QString& name, Origin origin) {
   // Until the load succeeds, an existing file's failed load leaves the pane
   // with a text that is not that file's. A missing file changes nothing.
-  if (platform::FileExists(name)) origin_ = Origin::kUnknown;
+  if (platform::NameExists(name)) origin_ = Origin::kUnknown;
+  const QString fullName = platform::ExpandFileName(name);
   const QString text = LoadTextFile(name);
   if (text != view_->PaneText()) view_->SetPaneText(text);
   origin_ = origin;
+  originName_ = fullName;
 }
+
+namespace {
+
+QString FolderOf(const QString& fullName) { return fullName.left(fullName.lastIndexOf(u'\\')); }
+
+bool SameName(const QString& a, const QString& b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;  // Windows names ignore case
+}
+
+}  // namespace
 
 QString TextPaneController::RefusalReason(PaneButton button) const {
   switch (origin_) {
     case Origin::kFirstEmptyText: return {};
     case Origin::kUnknown: return texts::kLastLoadFailed;
     case Origin::kSettingsFile:
-      return button == PaneButton::kSettings ? QString() : texts::kNotFromKeyTextFile;
+      if (button != PaneButton::kSettings) return texts::kNotFromKeyTextFile;
+      break;
     case Origin::kKeyTextFile:
-      return button == PaneButton::kKeyTexts ? QString() : texts::kNotFromSettingsFile;
+      if (button != PaneButton::kKeyTexts) return texts::kNotFromSettingsFile;
+      break;
   }
-  return {};
+  // The right kind of file; it must also be the very file (settings) or lie
+  // in the same folder (key texts) as the file about to be written.
+  const QString target = platform::ExpandFileName(TextsOf(button).savedFile);
+  const bool same = button == PaneButton::kSettings
+                        ? SameName(originName_, target)
+                        : SameName(FolderOf(originName_), FolderOf(target));
+  return same ? QString() : texts::kComesFrom.arg(originName_);
 }
 
 }  // namespace textfiles

@@ -17,7 +17,9 @@
 // Button1 saves only the settings file's text, Button2 only a key-text file's
 // text (any entry of the list), both also the pane's first, empty text; after
 // a failed load of a file that exists the pane's text is nobody's and neither
-// saves. A refused save says why, then "Filen inte sparad", and touches no
+// saves. The origin is the file's full name when it was loaded: the settings
+// text is saved only to that very file, a key text only into the folder it
+// came from, whatever the current directory has become since. A refused save says why, then "Filen inte sparad", and touches no
 // file. A failed load of a missing file keeps the origin, which is how a
 // missing "Tangenter.txt" comes into being: show it (fails), choose another
 // entry in the list (loads), save.
@@ -73,6 +75,9 @@ class TextPaneController {
     kUnknown,         // a load of an existing file failed
   };
   Origin PaneOrigin() const { return origin_; }
+  // The full name of the file the pane's text came from; empty before the
+  // first load.
+  const QString& PaneOriginName() const { return originName_; }
 
  private:
   void Toggle(PaneButton button);
@@ -85,6 +90,7 @@ class TextPaneController {
 
   TextPaneView* view_;
   Origin origin_ = Origin::kFirstEmptyText;
+  QString originName_;
 };
 
 }  // namespace textfiles

@@ -5,6 +5,11 @@
 //   load_run keys DIR LINES     writes DIR/Tangenter.txt with LINES lines, then
 //                               "Skapa Tangenter" through the window; prints
 //                               "seconds peak-kB records"
+//   load_run long-line DIR      writes DIR/Tangenter.txt whose first line is
+//                               1 GiB long (a sparse file: the line's middle
+//                               is a hole, read as zero bytes) and a short
+//                               second line, then "Skapa Tangenter"; prints
+//                               "seconds peak-kB records"
 //   load_run old-kassa DIR ROWS writes DIR/Kassa.DB in the old layout with
 //                               ROWS distinct sales (not measured)
 //   load_run restructure DIR    "Restruct Kassa" through the window; prints
@@ -41,6 +46,27 @@ using benchsupport::Window;
 
 int Keys(const std::string& dir, long lines) {
   benchsupport::WriteKeyTexts(dir + "/Tangenter.txt", lines);
+  Window w(dir);
+  const double seconds = Seconds([&] { w.form.Button6Click(); });
+  const long long records = w.form.Table1.RecordCount();
+  std::printf("%.3f %ld %lld\n", seconds, PeakKb(), records);
+  return w.failures == 0 ? 0 : 1;
+}
+
+// "1,2,Kaffe", a hole that makes the line 1 GiB long, then "3,4,Te".
+int LongLine(const std::string& dir) {
+  const std::string path = dir + "/Tangenter.txt";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  const char head[] = "1,2,Kaffe";
+  const char tail[] = "\r\n3,4,Te\r\n";
+  const bool written = file != nullptr && std::fwrite(head, 1, sizeof head - 1, file) == sizeof head - 1 &&
+                       std::fseek(file, 1L << 30, SEEK_SET) == 0 &&
+                       std::fwrite(tail, 1, sizeof tail - 1, file) == sizeof tail - 1;
+  if (file != nullptr) std::fclose(file);
+  if (!written) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return 1;
+  }
   Window w(dir);
   const double seconds = Seconds([&] { w.form.Button6Click(); });
   const long long records = w.form.Table1.RecordCount();
@@ -166,6 +192,7 @@ int main(int argc, char** argv) {
   const long count = argc > 3 ? std::atol(argv[3]) : 0;
   try {
     if (mode == "keys" && count > 0) return Keys(dir, count);
+    if (mode == "long-line") return LongLine(dir);
     if (mode == "old-kassa" && count > 0) return OldKassa(dir, count);
     if (mode == "restructure") return Restructure(dir);
     if (mode == "full") return Full(dir);
@@ -173,6 +200,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "failure: %s\n", e.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: load_run keys DIR LINES | old-kassa DIR ROWS | restructure DIR | full DIR\n");
+  std::fprintf(stderr, "usage: load_run keys DIR LINES | long-line DIR | old-kassa DIR ROWS | restructure DIR | full DIR\n");
   return 2;
 }

@@ -5,9 +5,14 @@
 // D-save: "Spara tangenter" of the same text (answered OK), against
 // `iconv -f UTF-8 -t CP1252` converting the same text to a file. Target: at
 // most 1.5 x.
+// D-longline: "Visa tangenter" on a file of one 1 MB line until the pane has
+// painted, against the same on a 1 MB file of 80-character lines. Target: at
+// most 2 x.
 //
-// Usage: bench_textpane [runs]   (QT_QPA_PLATFORM=offscreen without a display)
-// Prints the least time of each measurement and the ratios.
+// Usage: bench_textpane [runs] [longline]   (QT_QPA_PLATFORM=offscreen
+// without a display). Prints the least time of each measurement and the
+// ratios. With "longline" only D-longline runs, and the exit status is 1
+// when it misses its target (as CI runs it).
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -85,6 +90,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   app::TApplication app(argc, argv);  // as in the program: failures go to the display
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  const bool longLineOnly = argc > 2 && std::string(argv[2]) == "longline";
 
   std::string folder = (std::filesystem::temp_directory_path() / "textpane-bench-XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr) return 1;
@@ -111,7 +117,7 @@ int main(int argc, char** argv) {
   app.processEvents();  // the first activation runs here; its boxes are answered
 
   std::vector<double> paneLoad, bareLoad, paneSave, iconvSave;
-  for (int i = 0; i < runs; ++i) {
+  for (int i = 0; i < (longLineOnly ? 0 : runs); ++i) {
     window.Memo1->SetText(QString());
     window.Memo1->hide();
     window.Button2->setText(textfiles::texts::kShowKeyTexts);
@@ -132,10 +138,48 @@ int main(int argc, char** argv) {
     bare.hide();
     iconvSave.push_back(Millis([&] { RunIconv(folder + "/utf8.txt", folder + "/iconv.txt"); }));
   }
-  const bool sameBytes = std::filesystem::file_size(folder + "/Tangenter.txt") ==
-                         std::filesystem::file_size(folder + "/iconv.txt");
+  const bool sameBytes = longLineOnly || std::filesystem::file_size(folder + "/Tangenter.txt") ==
+                                             std::filesystem::file_size(folder + "/iconv.txt");
+
+  // D-longline: the same words as one line and as lines of 80 characters.
+  std::string oneLine, shortLines, row;
+  for (int i = 0; oneLine.size() < 1000u * 1000; ++i) {
+    const std::string word = std::string(i % 3 == 0 ? "Kaffe " : "stor ") + std::to_string(i) + " ";
+    oneLine += word;
+    if (row.size() + word.size() > 78) {
+      shortLines += row + "\r\n";
+      row.clear();
+    }
+    row += word;
+  }
+  shortLines += row + "\r\n";
+  std::vector<double> longLoad, shortLoad;
+  auto show = [&](const std::string& bytes) {
+    WriteHostFile(folder + "/Tangenter.txt", bytes);
+    window.Memo1->SetText(QString());
+    window.Memo1->hide();
+    window.Button2->setText(textfiles::texts::kShowKeyTexts);
+    app.processEvents();
+    const double ms = Millis([&] {
+      window.Button2Click();
+      window.Memo1->viewport()->repaint();
+    });
+    window.Button2->setText(textfiles::texts::kShowKeyTexts);
+    return ms;
+  };
+  for (int i = 0; i < runs; ++i) {
+    longLoad.push_back(show(oneLine));
+    shortLoad.push_back(show(shortLines));
+  }
+
   std::filesystem::remove_all(folder);
 
+  const double longMs = Least(longLoad), shortMs = Least(shortLoad);
+  if (longLineOnly) {
+    std::printf("D-longline one 1 MB line %6.1f ms   80-char lines %6.1f ms   ratio %.2f (target <= 2)\n",
+                longMs, shortMs, longMs / shortMs);
+    return longMs <= 2 * shortMs ? 0 : 1;
+  }
   const double load = Least(paneLoad), bareMs = Least(bareLoad);
   const double save = Least(paneSave), iconvMs = Least(iconvSave);
   std::printf("text: %zu bytes, %d runs, least time of each\n", ansi.size(), runs);
@@ -143,6 +187,8 @@ int main(int argc, char** argv) {
               load, bareMs, load / bareMs);
   std::printf("D-save  Spara tangenter %7.1f ms   iconv       %8.1f ms   ratio %.2f (target <= 1.5)\n",
               save, iconvMs, save / iconvMs);
+  std::printf("D-longline one 1 MB line %6.1f ms   80-char lines %6.1f ms   ratio %.2f (target <= 2)\n",
+              longMs, shortMs, longMs / shortMs);
   if (!sameBytes) std::printf("warning: the saved file and iconv's differ in size\n");
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "tables/engine/executor.h"
+#include "tables/engine/linked_files.h"
 #include "tables/engine/other_holders.h"
 #include "tables/engine/session.h"
 #include "tables/kassa/replace_table.h"
@@ -49,6 +50,7 @@ void PrepareRun(const QString& dir) {
 
 void Restructure(TQuery& query, const QString& dbDir,
                  const std::function<QString(const QStringList&)>& writeEdit) {
+  engine::RefuseLinkedTableFiles(Db(dbDir, "Kassa"));
   PrepareRun(dbDir);
   const QString editText = writeEdit(CreateLines());
 

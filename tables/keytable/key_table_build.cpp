@@ -1,6 +1,7 @@
 #include "tables/keytable/key_table_build.h"
 
 #include "platform/files.h"
+#include "tables/engine/linked_files.h"
 #include "tables/engine/other_holders.h"
 #include "tables/keytable/key_line.h"
 #include "tables/keytable/key_text_reader.h"
@@ -13,6 +14,7 @@ QString InDataDirectory(const QString& dbDir, const QString& name) {
 
 void CreateKeyTable(TQuery& query, const QString& dbDir, const QString& statement) {
   const QString oldTable = InDataDirectory(dbDir, kKeyTableFile);
+  engine::RefuseLinkedTableFiles(oldTable);
   if (platform::FileExists(oldTable)) {
     // The old table goes only when no other program holds it; a process
     // that opens it between this check and the deletion is not seen (no
@@ -33,7 +35,9 @@ void FillKeyTable(TTable& table, const QString& dbDir) {
   table.Open();
 
   const QString textFile = InDataDirectory(dbDir, kKeyTextFile);
-  if (!platform::FileExists(textFile)) return;
+  // Anything of that name is read, so that a folder, a device or a pipe is
+  // reported rather than taken for a missing file.
+  if (!platform::NameExists(textFile)) return;
   KeyTextReader reader;
   reader.Open(textFile);
   // Records go to the file in batches; the guard stores the last batch also

@@ -1,5 +1,6 @@
 #include "tables/keytable/key_text_reader.h"
 
+#include "platform/environment.h"
 #include "platform/exceptions.h"
 
 namespace tables::keytable {
@@ -17,6 +18,11 @@ KeyTextReader::~KeyTextReader() {
 void KeyTextReader::Open(const QString& name) {
   const platform::ErrorCode code = platform::File::Open(
       name, platform::kAccessRead, platform::kShareRead, platform::Disposition::kOpenExisting, &file_);
+  // A name that is no regular file is refused before anything waits or
+  // reads; the failure names it, as the bare code would not tell which.
+  if (code == platform::kErrorNotRegularFile) {
+    throw platform::EInOutError::ForFile(static_cast<int>(code), platform::ExpandFileName(name));
+  }
   if (code != platform::kOk) throw platform::EInOutError(static_cast<int>(code));
   buffer_.resize(bufferSize_);
   pos_ = end_ = 0;
@@ -40,8 +46,29 @@ bool KeyTextReader::Fill() {
   return got > 0;
 }
 
+void KeyTextReader::Keep(const char* data, std::size_t size) {
+  const QByteArrayView piece(data, static_cast<qsizetype>(size));
+  if (!cutting_ && assembled_.size() + piece.size() <= longLine_) {
+    assembled_.append(piece);
+    return;
+  }
+  if (!cutting_) {
+    cutting_ = true;
+    long_.Reset();
+    long_.Feed(assembled_);
+    assembled_.resize(0);
+  }
+  long_.Feed(piece);
+}
+
+QByteArrayView KeyTextReader::Assembled() {
+  if (cutting_) return long_.Finish();
+  return assembled_;
+}
+
 bool KeyTextReader::ReadLine(QByteArrayView* line) {
   assembled_.resize(0);  // keeps its capacity
+  cutting_ = false;
   if (pos_ == end_ && !Fill()) return false;
   if (buffer_[pos_] == kCtrlZ) {
     eof_ = true;
@@ -52,7 +79,7 @@ bool KeyTextReader::ReadLine(QByteArrayView* line) {
   bool textEnded = false;  // a Ctrl-Z inside the line was met
   for (;;) {
     if (pos_ == end_ && !Fill()) {  // last line without terminator
-      *line = assembled_;
+      *line = Assembled();
       return true;
     }
     const char* data = buffer_.data();
@@ -69,12 +96,12 @@ bool KeyTextReader::ReadLine(QByteArrayView* line) {
       }
     }
     assembling = true;
-    if (!textEnded) assembled_.append(data + pos_, static_cast<qsizetype>(i - pos_));
+    if (!textEnded) Keep(data + pos_, i - pos_);
     pos_ = i;
     if (pos_ == end_) continue;
     const char c = data[pos_++];
     if (c == '\n') {
-      *line = assembled_;
+      *line = Assembled();
       return true;
     }
     if (c == kCtrlZ) textEnded = true;

@@ -5,7 +5,9 @@
 // Line rules (these differ from the text pane's):
 // - a line ends at LF or at CR LF; the terminator is not part of the line;
 // - a CR not followed by LF is dropped and does not end the line;
-// - lines have no length limit;
+// - lines have no length limit, but memory has: a line longer than the
+//   reader's long-line size comes back cut down to what its split needs
+//   (long_line.h), the rest of it read and passed over;
 // - a last line without terminator is read; after a final LF nothing more;
 //   an empty line elsewhere (a blank last line too) is read as empty;
 // - no byte-order mark is recognised: its bytes belong to the first line;
@@ -26,16 +28,20 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "tables/keytable/long_line.h"
 
 namespace tables::keytable {
 
 class KeyTextReader {
  public:
   static constexpr std::size_t kDefaultBufferSize = 64 * 1024;
+  static constexpr qsizetype kDefaultLongLine = 64 * 1024;
 
-  // A smaller buffer only lets tests put lines across buffer edges.
-  explicit KeyTextReader(std::size_t bufferSize = kDefaultBufferSize)
-      : bufferSize_(bufferSize > 0 ? bufferSize : 1) {}
+  // Smaller sizes only let tests put lines across buffer edges and cut
+  // short lines down.
+  explicit KeyTextReader(std::size_t bufferSize = kDefaultBufferSize,
+                         qsizetype longLine = kDefaultLongLine)
+      : bufferSize_(bufferSize > 0 ? bufferSize : 1), longLine_(longLine) {}
   ~KeyTextReader();
   KeyTextReader(const KeyTextReader&) = delete;
   KeyTextReader& operator=(const KeyTextReader&) = delete;
@@ -50,12 +56,19 @@ class KeyTextReader {
  private:
   // Refills the buffer; false at the end of the file.
   bool Fill();
+  // Adds a piece of the line being assembled.
+  void Keep(const char* data, std::size_t size);
+  // The line assembled, whole or cut down.
+  QByteArrayView Assembled();
 
   platform::File file_;
   // A line that spans buffers or loses bytes (CR, after Ctrl-Z) is
   // assembled here; most lines are viewed in the buffer directly.
   QByteArray assembled_;
+  LongLine long_;
+  bool cutting_ = false;  // the line outgrew longLine_ and goes to long_
   std::size_t bufferSize_;
+  qsizetype longLine_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;

@@ -1,11 +1,13 @@
 // The key text file's reader, its split and the integer conversion on any
 // bytes. The input's first byte chooses the reader's buffer size (below 64:
-// that many bytes plus one, so that lines cross buffer edges; else the
-// normal size); the rest is written as C:\Tangenter.txt of a temporary drive
+// that many bytes plus one, so that lines cross buffer edges, and when odd
+// lines over 16 bytes count as over-long and come back cut down; else the
+// normal sizes); the rest is written as C:\Tangenter.txt of a temporary drive
 // layout and read line by line as the key table build reads it. Besides the
 // sanitizers, the lines are checked against a plain model of the line rules
 // (LF or CR LF ends a line, a lone CR is dropped, Ctrl-Z ends a line's text
-// or, at a line's start, the file), and every split either fails with
+// or, at a line's start, the file; a cut-down line splits as the whole
+// one), and every split either fails with
 // EConvertError or gives back Vara's bytes unchanged and numbers that read
 // the same when their text is converted again.
 #include <QByteArray>
@@ -84,6 +86,26 @@ void CheckSplit(QByteArrayView line) {
   Check(platform::StrToInt(platform::AnsiToUnicode(line.first(first))) == key.kassanr);
 }
 
+// A line cut down for its length splits as the whole line: the same
+// numbers and the same first 20 characters of Vara, or a failure for both.
+void CheckSameSplit(QByteArrayView cut, QByteArrayView whole) {
+  bool cutFails = false, wholeFails = false;
+  tables::keytable::KeyLine a, b;
+  try {
+    a = tables::keytable::SplitKeyLine(cut);
+  } catch (const platform::EConvertError&) {
+    cutFails = true;
+  }
+  try {
+    b = tables::keytable::SplitKeyLine(whole);
+  } catch (const platform::EConvertError&) {
+    wholeFails = true;
+  }
+  Check(cutFails == wholeFails);
+  if (cutFails) return;
+  Check(a.kassanr == b.kassanr && a.tangent == b.tangent && a.vara.left(20) == b.vara.left(20));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -95,13 +117,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   layout->WriteFile("Tangenter.txt", bytes);
 
   const std::vector<QByteArray> expected = ModelLines(bytes);
-  tables::keytable::KeyTextReader reader(bufferSize);
+  // An odd first byte below 64 also makes lines over 16 bytes long ones.
+  const qsizetype longLine =
+      data[0] < 64 && (data[0] & 1) ? 16 : tables::keytable::KeyTextReader::kDefaultLongLine;
+  tables::keytable::KeyTextReader reader(bufferSize, longLine);
   reader.Open(QStringLiteral("C:\\Tangenter.txt"));
   std::size_t count = 0;
   QByteArrayView line;
   while (reader.ReadLine(&line)) {
     Check(count < expected.size());
-    Check(line == expected[count]);
+    if (line != expected[count]) {
+      Check(expected[count].size() > longLine);
+      CheckSameSplit(line, expected[count]);
+    }
     ++count;
     CheckSplit(line);
   }

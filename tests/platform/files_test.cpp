@@ -1,11 +1,13 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/environment.h"
 #include "platform/faults.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_layout.h"
 
 using namespace platform;
@@ -35,7 +37,7 @@ TEST_F(FilesTest, OpenFailuresGiveSystemCodes) {
   } cases[] = {
       {"C:\\missing.txt", kErrorFileNotFound},
       {"C:\\NoFolder\\missing.txt", kErrorPathNotFound},
-      {"C:\\Dir", kErrorAccessDenied},
+      {"C:\\Dir", kErrorNotRegularFile},
       {"", kErrorPathNotFound},
   };
   for (const auto& c : cases) {
@@ -44,6 +46,60 @@ TEST_F(FilesTest, OpenFailuresGiveSystemCodes) {
               c.code)
         << c.name;
   }
+}
+
+// Only regular files are opened, for reading or writing: anything else is
+// refused before any open could wait or any read could go on for ever.
+TEST_F(FilesTest, NamesThatAreNoRegularFileAreRefused) {
+  using testsupport::OddKind;
+  layout_.WriteFile("real.txt", "x");
+  for (OddKind kind :
+       {OddKind::kPipe, OddKind::kDeviceLink, OddKind::kFolder, OddKind::kSocket}) {
+    SCOPED_TRACE(testsupport::OddKindName(kind));
+    const std::string host = layout_.Host("odd");
+    testsupport::MakeOddFile(kind, host);
+    testsupport::PipeWriter writer(host);
+    const QString name = QStringLiteral("C:\\odd");
+    EXPECT_TRUE(NameExists(name));
+    File file;
+    for (unsigned access : {unsigned{kAccessRead}, unsigned{kAccessReadWrite}}) {
+      for (Disposition disposition : {Disposition::kOpenExisting, Disposition::kOpenAlways,
+                                      Disposition::kCreateAlways}) {
+        EXPECT_EQ(File::Open(name, access, kShareRead, disposition, &file), kErrorNotRegularFile);
+        EXPECT_FALSE(file.IsOpen());
+      }
+    }
+    QByteArray bytes;
+    EXPECT_EQ(ReadFileBytes(name, kShareRead, &bytes), kErrorNotRegularFile);
+    EXPECT_EQ(ReadHostFileBytes(host, &bytes), kErrorNotRegularFile);
+    EXPECT_FALSE(IsHeldAgainst(name, kAccessRead));
+    EXPECT_FALSE(writer.WasOpened()) << "the pipe was opened";
+    std::filesystem::remove_all(host);
+  }
+  // A link to a regular file is that file.
+  std::filesystem::create_symlink(layout_.Host("real.txt"), layout_.Host("link.txt"));
+  QByteArray bytes;
+  EXPECT_EQ(ReadFileBytes(QStringLiteral("C:\\link.txt"), kShareRead, &bytes), kOk);
+  EXPECT_EQ(bytes, "x");
+  EXPECT_FALSE(NameExists(QStringLiteral("C:\\missing")));
+}
+
+// A save through a link replaces the file at the end of the link's chain.
+TEST_F(FilesTest, LinkTargetFollowsTheWholeChain) {
+  layout_.MakeDir("Elsewhere");
+  layout_.WriteFile("Elsewhere/real.ini", "x");
+  std::filesystem::create_symlink(layout_.Host("Elsewhere/real.ini"), layout_.Host("hop.ini"));
+  std::filesystem::create_symlink("hop.ini", layout_.Host("link.ini"));
+  std::filesystem::create_symlink(layout_.Host("Elsewhere/gone.ini"), layout_.Host("dangling.ini"));
+  std::string host;
+  ASSERT_EQ(LinkTarget(QStringLiteral("C:\\link.ini"), &host), kOk);
+  EXPECT_EQ(host, std::filesystem::canonical(layout_.Host("Elsewhere/real.ini")).string());
+  EXPECT_TRUE(IsLink(QStringLiteral("C:\\link.ini")));
+  ASSERT_EQ(LinkTarget(QStringLiteral("C:\\Elsewhere\\real.ini"), &host), kOk);
+  EXPECT_EQ(std::filesystem::canonical(host),
+            std::filesystem::canonical(layout_.Host("Elsewhere/real.ini")));
+  EXPECT_FALSE(IsLink(QStringLiteral("C:\\Elsewhere\\real.ini")));
+  EXPECT_EQ(LinkTarget(QStringLiteral("C:\\dangling.ini"), &host), kErrorFileNotFound);
 }
 
 TEST_F(FilesTest, WriteReadAndReadOnly) {

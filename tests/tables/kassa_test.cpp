@@ -4,6 +4,8 @@ extern "C" {
 #include <paradox.h>
 }
 
+#include <optional>
+
 #include "tests/tables/engine/pxpeer.h"
 #include "tests/tables/kassa_fixture.h"
 
@@ -46,6 +48,39 @@ TEST_F(KassaTest, TheOldBlobFileIsRemovedWithTheOldTable) {
   EXPECT_EQ(NewKassaKeys(), KeysOf(SomeSales()));
   for (const char* gone : {"Kassa.MB", "Kassa.MB~old", "Kassa.DB~old", "Kassa.PX~old"}) {
     EXPECT_FALSE(layout_.Exists(std::string("Morvalla/") + gone)) << gone;
+  }
+}
+
+// A Kassa whose files are links to another folder is refused before
+// anything changes: neither folder is touched, the links stay links.
+TEST_F(KassaTest, LinkedTableFilesAreRefusedBeforeAnythingChanges) {
+  namespace fs = std::filesystem;
+  for (const char* linked : {"Kassa.DB", "Kassa.PX"}) {
+    SCOPED_TRACE(linked);
+    fs::remove_all(layout_.Host("Morvalla"));
+    fs::remove_all(layout_.Host("Delad"));
+    layout_.MakeDir("Morvalla");
+    layout_.MakeDir("Delad");
+    tk::WriteOldKassa(Path("Kassa.DB"), SomeSales());
+    fs::rename(layout_.Host(std::string("Morvalla/") + linked),
+               layout_.Host(std::string("Delad/") + linked));
+    fs::create_symlink(std::string("../Delad/") + linked,
+                       layout_.Host(std::string("Morvalla/") + linked));
+    layout_.WriteFile("Morvalla/Kassa0.DB", "left over");
+    const auto before = Snapshot();
+    const QByteArray shared = layout_.ReadFile(std::string("Delad/") + linked);
+
+    std::optional<QString> failure;
+    try {
+      Run();
+    } catch (const platform::EDBEngineError& e) {
+      failure = e.Message();
+    }
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->contains(QStringLiteral("File: ") + Path(linked))) << failure->toStdString();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_TRUE(fs::is_symlink(layout_.Host(std::string("Morvalla/") + linked)));
+    EXPECT_EQ(layout_.ReadFile(std::string("Delad/") + linked), shared);
   }
 }
 

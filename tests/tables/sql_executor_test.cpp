@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tables/engine/engine_errors.h"
+#include "tests/support/odd_files.h"
 #include "tests/tables/tables_fixture.h"
 
 namespace {
@@ -210,6 +211,22 @@ TEST_F(SqlExecutorTest, ErrorsSayWhatAndWhere) {
     const QString message = FailureOf([&] { Sql(QString::fromUtf8(c.statement)); });
     EXPECT_EQ(message, QString::fromUtf8(c.message).replace(u'|', QStringLiteral("\r\n")))
         << c.statement;
+  }
+}
+
+// A table file that is no regular file fails at once, naming the file.
+TEST_F(SqlExecutorTest, TableFilesThatAreNoRegularFile) {
+  using testsupport::OddKind;
+  for (OddKind kind : {OddKind::kPipe, OddKind::kDeviceLink, OddKind::kFolder}) {
+    SCOPED_TRACE(testsupport::OddKindName(kind));
+    const std::string host = layout_.Host("Morvalla/Tangenter.DB");
+    testsupport::MakeOddFile(kind, host);
+    testsupport::PipeWriter writer(host);
+    const QString message = FailureOf([&] { Sql(QStringLiteral("select * from Tangenter")); });
+    EXPECT_TRUE(message.contains(QStringLiteral("File: C:\\Morvalla\\Tangenter.DB\r\n") +
+                                 platform::SysErrorMessage(platform::kErrorNotRegularFile)))
+        << message.toStdString();
+    EXPECT_FALSE(writer.WasOpened());
   }
 }
 

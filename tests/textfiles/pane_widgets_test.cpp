@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include "tests/support/qt_print.h"
 #include "textfiles/text_codec.h"
@@ -31,11 +33,58 @@ TEST(TextPaneEdit, TextComesBackAsPutIn) {
   pane.show();
   for (const QString& text : {u""_qs, u"a"_qs, u"a\r\n"_qs, u"\r\n\r\nb"_qs,
                               u"no\u00A0break\tand \u0081\u008D\u008F\u0090\u009D\r\nåäö"_qs,
-                              QString(2000, u'x') + u"\r\nwrapped, not broken"_qs}) {
+                              QString(2000, u'x') + u"\r\nwrapped, not broken"_qs,
+                              u"kort\r\n"_qs + QString(1999, u'y') + u"\U0001F600"_qs +
+                                  QString(4000, u'z') + u"\u00A0\r\n\r\n"_qs +
+                                  QString(6001, u'w')}) {
     pane.SetText(text);
     EXPECT_EQ(pane.Text(), text);
     EXPECT_EQ(pane.FileBytes(), textfiles::EncodeForFile(text));
   }
+}
+
+// A long line is laid out only as far as the pane shows it, and edits at
+// the edges of its pieces act on the line as one.
+TEST(TextPaneEdit, LongLinesAreLaidOutAsFarAsShown) {
+  TextPaneEdit pane;
+  pane.show();
+  QString line;
+  while (line.size() < 200000) line += u"Kaffe stor "_qs;
+  pane.SetText(line + u"\r\nsist"_qs);
+  pane.viewport()->repaint();
+  // A piece of the line fills dozens of rows once laid out; one not yet laid
+  // out counts a single row.
+  const int firstRows = pane.document()->firstBlock().layout()->lineCount();
+  EXPECT_GT(firstRows, 10);
+  EXPECT_LT(firstRows, 200) << "the whole line was laid out at once";
+  const QTextBlock middle = pane.document()->findBlockByNumber(pane.document()->blockCount() / 2);
+  EXPECT_LE(middle.layout()->lineCount(), 1) << "the line far below the pane was laid out";
+  EXPECT_EQ(pane.Text(), line + u"\r\nsist"_qs);
+
+  // Where the second piece begins in the line; the pieces are alike.
+  const qsizetype cut = pane.document()->firstBlock().length() - 1;
+  ASSERT_GE(cut, TextPaneEdit::kPieceChars);
+  EXPECT_EQ(line[cut - 1], u' ') << "cut after a blank";
+  auto keyAt = [&](qsizetype documentPosition, Qt::Key key) {
+    QTextCursor cursor = pane.textCursor();
+    cursor.setPosition(static_cast<int>(documentPosition));
+    pane.setTextCursor(cursor);
+    QTest::keyClick(&pane, key);
+  };
+  QString expected = line;
+  keyAt(cut + 1, Qt::Key_Backspace);  // the second piece's start
+  expected.remove(cut - 1, 1);
+  EXPECT_EQ(pane.Text(), expected + u"\r\nsist"_qs);
+  keyAt(2 * cut - 1, Qt::Key_Delete);  // the end of the joined first two pieces
+  expected.remove(2 * cut - 1, 1);
+  EXPECT_EQ(pane.Text(), expected + u"\r\nsist"_qs);
+  expected = pane.Text();
+  keyAt(10, Qt::Key_Return);
+  expected.insert(10, u"\r\n"_qs);
+  EXPECT_EQ(pane.Text(), expected);
+  keyAt(3 * cut + 50, Qt::Key_Return);  // inside a later piece
+  EXPECT_EQ(pane.Text().count(u"\r\n"_qs), 3);
+  EXPECT_EQ(pane.FileBytes(), textfiles::EncodeForFile(pane.Text()));
 }
 
 TEST(TextPaneEdit, EnterAndShiftEnterInsertALineBreak) {

@@ -6,6 +6,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_layout.h"
 
 using namespace textfiles;
@@ -142,6 +143,64 @@ TEST_F(TextFileTest, SaveCreatesOrReplacesKeepingPermissionsAndLeavesNothingElse
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Dagrapport.ini", "Ny.txt"}));
+}
+
+// Names that are no regular file: the load fails at once naming the file,
+// the save refuses them and leaves them as they are.
+TEST_F(TextFileTest, NoRegularFileIsLoadedOrReplaced) {
+  using testsupport::OddKind;
+  const QString expected = u"\"C:\\Morvalla\\Dagrapport.ini\". "_qs +
+                           platform::SysErrorMessage(platform::kErrorNotRegularFile);
+  for (OddKind kind : {OddKind::kPipe, OddKind::kDeviceLink, OddKind::kFolder}) {
+    SCOPED_TRACE(testsupport::OddKindName(kind));
+    const std::string host = layout_.Host("Morvalla/Dagrapport.ini");
+    testsupport::MakeOddFile(kind, host);
+    {
+      testsupport::PipeWriter writer(host);
+      EXPECT_EQ(MessageOf<platform::EFOpenError>([] { LoadTextFile(u"Dagrapport.ini"_qs); }),
+                u"Cannot open file "_qs + expected);
+      EXPECT_EQ(MessageOf<platform::EFCreateError>([] { SaveTextFile(u"Dagrapport.ini"_qs, u"ny"_qs); }),
+                u"Cannot create file "_qs + expected);
+      EXPECT_FALSE(writer.WasOpened());
+    }
+    const auto type = std::filesystem::symlink_status(host).type();
+    EXPECT_EQ(type, kind == OddKind::kPipe         ? std::filesystem::file_type::fifo
+                    : kind == OddKind::kDeviceLink ? std::filesystem::file_type::symlink
+                                                   : std::filesystem::file_type::directory);
+    std::filesystem::remove_all(host);
+  }
+}
+
+// A save through a link writes the file at its end, in that file's folder,
+// with that file's permissions; the link stays a link.
+TEST_F(TextFileTest, SaveThroughALinkReplacesItsTarget) {
+  namespace fs = std::filesystem;
+  layout_.MakeDir("Delad");
+  layout_.WriteFile("Delad/Dagrapport.ini", "gammal");
+  const fs::path target = layout_.Host("Delad/Dagrapport.ini");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const fs::path link = layout_.Host("Morvalla/Dagrapport.ini");
+  fs::create_symlink("../Delad/Dagrapport.ini", link);
+
+  SaveTextFile(u"Dagrapport.ini"_qs, u"ny"_qs);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), "../Delad/Dagrapport.ini");
+  EXPECT_EQ(layout_.ReadFile("Delad/Dagrapport.ini"), "ny");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  for (const char* folder : {"Morvalla", "Delad"}) {
+    EXPECT_EQ(std::distance(fs::directory_iterator(layout_.Host(folder)), fs::directory_iterator()),
+              1)
+        << folder << ": no file left beside";
+  }
+
+  // A link that leads nowhere is refused, and stays.
+  fs::create_symlink("../Delad/Borta.ini", layout_.Host("Morvalla/Borta.ini"));
+  EXPECT_EQ(MessageOf<platform::EFCreateError>([] { SaveTextFile(u"Borta.ini"_qs, u"ny"_qs); }),
+            u"Cannot create file \"C:\\Morvalla\\Borta.ini\". "_qs +
+                platform::SysErrorMessage(platform::kErrorFileNotFound));
+  EXPECT_TRUE(fs::is_symlink(layout_.Host("Morvalla/Borta.ini")));
+  EXPECT_FALSE(fs::exists(layout_.Host("Delad/Borta.ini")));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/environment.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "tests/support/temp_layout.h"
@@ -258,6 +259,47 @@ TEST_F(TextPaneTest, CrossFileSavesAreRefused) {
               c.button == PaneButton::kSettings ? texts::kShowSettings : texts::kShowKeyTexts);
     EXPECT_EQ(File("Dagrapport.ini"), ini) << c.what;
     EXPECT_EQ(File("Tangenter.txt"), keys) << c.what;
+  }
+}
+
+// The pane's text is saved only to the very file it came from (settings)
+// or into its folder (key texts): after the current directory moved to a
+// folder without the file, the failed show leaves the save caption, and the
+// next press must not write the old folder's text into the new folder.
+TEST_F(TextPaneTest, SavesAfterTheFolderChangedAreRefused) {
+  layout_.MakeDir("Annan");
+  const struct {
+    const char* what;
+    std::function<void()> load;
+    PaneButton button;
+    const char* file;
+    QString origin;
+  } cases[] = {
+      {"settings", [&] { pane_.Button1Click(), pane_.Button1Click(); }, PaneButton::kSettings,
+       "Dagrapport.ini", u"C:\\Morvalla\\Dagrapport.ini"_qs},
+      {"key texts",
+       [&] {
+         view_.selected = u"Tangenter260.txt"_qs;
+         pane_.ComboBox1Click();
+       },
+       PaneButton::kKeyTexts, "Tangenter.txt", u"C:\\Morvalla\\Tangenter260.txt"_qs},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    view_ = FakeView();
+    pane_ = TextPaneController(&view_);
+    ASSERT_EQ(platform::SetCurrentDir(u"C:\\Morvalla"_qs), platform::kOk);
+    c.load();
+    ASSERT_EQ(platform::SetCurrentDir(u"C:\\Annan"_qs), platform::kOk);
+    auto press = [&] {
+      c.button == PaneButton::kSettings ? pane_.Button1Click() : pane_.Button2Click();
+    };
+    EXPECT_EQ(Run(press), "EFOpenError");
+    view_.log.clear();
+    press();
+    EXPECT_EQ(view_.log, (std::vector<QString>{u"i "_qs + texts::kComesFrom.arg(c.origin),
+                                               u"hide"_qs, kNotSaved}));
+    EXPECT_FALSE(layout_.Exists(std::string("Annan/") + c.file));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "tests/app/window/fixtures.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_layout.h"
 
 namespace {
@@ -115,6 +116,28 @@ TEST_F(ActivationTest, DamagedLogoDoesNotFallBack) {
   EXPECT_TRUE(failures_[0].endsWith(u'.'));
   EXPECT_TRUE(form.Image1->Picture().IsEmpty());
   EXPECT_TRUE(form.ComboBox1->isHidden());
+}
+
+// A logo name that is no regular file fails at once, naming the file; the
+// routine ends there, without falling back to "Logo0.jpg".
+TEST_F(ActivationTest, LogoThatIsNoRegularFile) {
+  using testsupport::OddKind;
+  layout_.WriteFile("Morvalla/Logo0.jpg", fixtures::LogoJpeg());
+  for (OddKind kind : {OddKind::kPipe, OddKind::kDeviceLink, OddKind::kFolder}) {
+    SCOPED_TRACE(testsupport::OddKindName(kind));
+    failures_.clear();
+    const std::string host = layout_.Host("Morvalla/Logo.jpg");
+    testsupport::MakeOddFile(kind, host);
+    testsupport::PipeWriter writer(host);
+    app::TForm2 form;
+    ActivateFromLoop(form);
+    EXPECT_EQ(failures_, QStringList{QStringLiteral("Cannot open file \"C:\\Morvalla\\Logo.jpg\". ") +
+                                     platform::SysErrorMessage(platform::kErrorNotRegularFile) +
+                                     u'.'});
+    EXPECT_TRUE(form.Image1->Picture().IsEmpty());
+    EXPECT_TRUE(form.ComboBox1->isHidden());
+    EXPECT_FALSE(writer.WasOpened());
+  }
 }
 
 TEST_F(ActivationTest, FolderThatCannotBeCreated) {

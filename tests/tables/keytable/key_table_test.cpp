@@ -3,6 +3,7 @@
 // the failure it ends with; the reader's input/output failures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "tables/dataset.h"
 #include "tables/keytable/key_table_build.h"
 #include "tables/keytable/key_text_reader.h"
+#include "tests/support/odd_files.h"
 #include "tests/tables/tables_fixture.h"
 
 namespace {
@@ -183,6 +185,47 @@ TEST_F(KeyTableBuild, ReaderFailuresCarryTheSystemCode) {
     }
     platform::FaultInjector::Reset();
   }
+}
+
+// A key text file that is no regular file fails at once, naming the file,
+// after the table was created empty.
+TEST_F(KeyTableBuild, NoRegularKeyTextFileFailsNamingIt) {
+  using testsupport::OddKind;
+  for (OddKind kind : {OddKind::kPipe, OddKind::kDeviceLink, OddKind::kFolder}) {
+    SCOPED_TRACE(testsupport::OddKindName(kind));
+    const std::string host = layout_.Host("Morvalla/Tangenter.txt");
+    testsupport::MakeOddFile(kind, host);
+    testsupport::PipeWriter writer(host);
+    std::optional<QString> failure;
+    try {
+      Build();
+    } catch (const platform::EInOutError& e) {
+      failure = e.Message();
+    }
+    EXPECT_EQ(failure.value_or(QStringLiteral("(none)")),
+              QStringLiteral("I/O error 1920: \"") + kDir + QStringLiteral("\\Tangenter.txt\". ") +
+                  platform::SysErrorMessage(platform::kErrorNotRegularFile));
+    EXPECT_FALSE(writer.WasOpened());
+    table_.Close();
+    EXPECT_TRUE(Stored().empty());
+    std::filesystem::remove_all(host);
+  }
+}
+
+// A key table file that is a link to another folder is refused before the
+// old table is deleted: the link stays and leads to the same table.
+TEST_F(KeyTableBuild, LinkedKeyTableIsRefused) {
+  layout_.WriteFile("Morvalla/Tangenter.txt", "1,1,A\n");
+  Build();
+  table_.Close();
+  layout_.MakeDir("Delad");
+  std::filesystem::rename(layout_.Host("Morvalla/Tangenter.DB"), layout_.Host("Delad/Tangenter.DB"));
+  std::filesystem::create_symlink("../Delad/Tangenter.DB", layout_.Host("Morvalla/Tangenter.DB"));
+  const QByteArray shared = layout_.ReadFile("Delad/Tangenter.DB");
+  layout_.WriteFile("Morvalla/Tangenter.txt", "2,2,B\n");
+  EXPECT_THROW(Build(), platform::EDBEngineError);
+  EXPECT_TRUE(std::filesystem::is_symlink(layout_.Host("Morvalla/Tangenter.DB")));
+  EXPECT_EQ(layout_.ReadFile("Delad/Tangenter.DB"), shared);
 }
 
 TEST_F(KeyTableBuild, TheKeyTextFileIsClosedAfterAFailure) {

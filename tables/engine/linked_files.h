@@ -1,0 +1,17 @@
+// Table files that are links.
+//
+// A table is rebuilt by writing new files in its folder and putting them in
+// place of the old ones. Where a file of the table is a link to another
+// folder, that would leave the linked table as it was and put a plain file
+// in the link's place, so such a table is refused before anything changes.
+#pragma once
+
+#include <QString>
+
+namespace tables::engine {
+
+// Fails with kReplaceFailed, naming the file, when "<name>.DB", ".PX" or
+// ".MB" of the table whose data file is `dbName` is a link.
+void RefuseLinkedTableFiles(const QString& dbName);
+
+}  // namespace tables::engine
