@@ -486,6 +486,9 @@ TEST_F(WineReference, ErrorCodesOfOpeningFiles) {
   const char* kReadOnly =
       "a read-only file is never written, also not by a superuser: wine running as root lets "
       "the open through, a Windows program never gets it";
+  const char* kFolder =
+      "only regular files are opened as files: a folder, like a pipe or a device, gets a code "
+      "of its own, so that the failure says what the name is instead of a denied access";
   const bool root = geteuid() == 0;
   Check({
       {{"cd", "D:\\Morvalla"}},
@@ -493,9 +496,9 @@ TEST_F(WineReference, ErrorCodesOfOpeningFiles) {
       {{"open", "nope.ini", "r"}},
       {{"open", "Nomap\\nope.ini", "r"}},
       {{"open", "Nomap\\nope.ini", "w"}},
-      {{"open", "Sub", "r"}},
-      {{"open", "Sub", "w"}},
-      {{"open", "Sub\\", "r"}},
+      {{"open", "Sub", "r"}, "!1920", kFolder},
+      {{"open", "Sub", "w"}, "!1920", kFolder},
+      {{"open", "Sub\\", "r"}, "!1920", kFolder},
       {{"open", "Dagrapport.ini\\", "r"}},
       {{"open", "skydd.ini", "r"}},
       {{"open", "skydd.ini", "w"}, root ? "!5" : nullptr, kReadOnly},
