@@ -28,9 +28,14 @@ class DirectoryList : public Browser {
       layout.MakeDir(dir);
     }
     layout.WriteFile("Morvalla/Data/file.ini", "x");
-    if (!MarkDos(layout.Host("Morvalla/Data/Dold"), "0x12") ||
-        !MarkDos(layout.Host("Morvalla/Data/System"), "0x14")) {
-      GTEST_SKIP() << "no user xattrs here";
+    // Hidden and system folders need user extended attributes; where the
+    // file system has none they are not made, and only the test of leaving
+    // them out skips.
+    hiddenMarked = MarkDos(layout.Host("Morvalla/Data/Dold"), "0x12") &&
+                   MarkDos(layout.Host("Morvalla/Data/System"), "0x14");
+    if (!hiddenMarked) {
+      fs::remove(layout.Host("Morvalla/Data/Dold"));
+      fs::remove(layout.Host("Morvalla/Data/System"));
     }
     share = layout.Prefix() + "/dosdevices/unc/kassaserver/data";
     fs::create_directories(share + "/Kassa/Logg");
@@ -52,6 +57,7 @@ class DirectoryList : public Browser {
     return rows;
   }
 
+  bool hiddenMarked = false;
   std::string share;
   // What the rows of the last Rows() point into.
   mutable std::vector<std::string> texts, paths;
@@ -129,6 +135,17 @@ TEST_F(DirectoryList, RowsAndPathsForEachKindOfCurrentDirectory) {
     EXPECT_EQ(dirs->SelectedRow(), c.selected) << c.start;
     window.reset();
   }
+}
+
+TEST_F(DirectoryList, HiddenAndSystemFoldersAreLeftOut) {
+  if (!hiddenMarked) GTEST_SKIP() << "no user xattrs here";
+  layout.Restart(QStringLiteral("C:\\Morvalla\\Data"));
+  MakeControls();
+  QStringList shown;
+  for (int i = 0; i < dirs->RowCount(); ++i) shown.append(dirs->Row(i).text);
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("C:\\"), QStringLiteral("Morvalla"),
+                                QStringLiteral("Data"), QStringLiteral("2024"),
+                                QStringLiteral("arkiv")}));
 }
 
 TEST_F(DirectoryList, OpeningAFolderMovesListFileListAndCurrentDirectory) {
