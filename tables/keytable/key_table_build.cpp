@@ -1,17 +1,14 @@
 #include "tables/keytable/key_table_build.h"
 
+#include "platform/data_directory.h"
 #include "platform/files.h"
 #include "tables/keytable/key_line.h"
 #include "tables/keytable/key_text_reader.h"
 
 namespace tables::keytable {
 
-QString InDataDirectory(const QString& dbDir, const QString& name) {
-  return dbDir + QLatin1Char('\\') + name;
-}
-
 void CreateKeyTable(TQuery& query, const QString& dbDir, const QString& statement) {
-  const QString oldTable = InDataDirectory(dbDir, kKeyTableFile);
+  const QString oldTable = platform::InDataDirectory(dbDir, kKeyTableFile);
   if (platform::FileExists(oldTable)) platform::DeleteFile(oldTable);
   query.SetDatabaseName(dbDir);
   query.SetSQL({statement});
@@ -25,7 +22,7 @@ void FillKeyTable(TTable& table, const QString& dbDir) {
   table.EmptyTable();
   table.Open();
 
-  const QString textFile = InDataDirectory(dbDir, kKeyTextFile);
+  const QString textFile = platform::InDataDirectory(dbDir, kKeyTextFile);
   if (!platform::FileExists(textFile)) return;
   KeyTextReader reader;
   reader.Open(textFile);
