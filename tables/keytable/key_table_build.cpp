@@ -31,7 +31,7 @@ void FillKeyTable(TTable& table, const QString& dbDir) {
   BulkPost bulk(table);
   QByteArrayView bytes;
   while (reader.ReadLine(&bytes)) {
-    const KeyLine key = SplitKeyLine(bytes);
+    const KeyLine key = SplitKeyLine(bytes, reader.IsUtf8());
     table.Append();
     table.Fields(0).SetAsInteger(key.kassanr);
     table.Fields(1).SetAsInteger(key.tangent);
