@@ -2,9 +2,11 @@
 #include <QKeyEvent>
 #include <QtTest/QTest>
 
+#include <functional>
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "tests/app/browser/browser_fixture.h"
 
@@ -212,6 +214,43 @@ TEST_F(DirectoryList, FailedOpenKeepsDirectoryRowsAndCurrentDirectory) {
   EXPECT_EQ(dirs->RowCount(), static_cast<int>(before.size()));
   EXPECT_EQ(dirs->Row(4).text, QStringLiteral("arkiv"));
   EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Netdir"));
+}
+
+// A folder that can be entered but not listed (listing denied), opened from
+// a row or by a change of drive: the lists stay on the folder they showed,
+// with its rows, and the current directory is put back.
+TEST_F(DirectoryList, FolderThatCannotBeListedKeepsTheFolderShownAndItsRows) {
+  layout.AddDrive('d');
+  layout.Restart(QStringLiteral("C:\\Morvalla\\Data"));
+  MakeControls();
+  platform::SetCurrentDir(QStringLiteral("C:\\Netdir"));
+  QStringList rowsBefore;
+  for (int i = 0; i < dirs->RowCount(); ++i) rowsBefore.append(dirs->Row(i).text);
+  const QStringList filesBefore = files->Rows();
+  const std::function<void()> moves[] = {
+      [this] {
+        dirs->SelectRow(4);  // "arkiv"
+        dirs->OpenSelected();
+      },
+      [this] { dirs->DriveChange(u'd'); },
+  };
+  for (const auto& move : moves) {
+    platform::ScopedFaultReset reset;
+    platform::FaultInjector::FailNthOf(platform::FileOp::kRead, 1, platform::kErrorAccessDenied);
+    try {
+      move();
+      ADD_FAILURE() << "a folder that cannot be listed was shown";
+    } catch (const platform::EInOutError& failure) {
+      EXPECT_EQ(failure.ErrorCode(), 5);
+    }
+    EXPECT_EQ(dirs->Directory(), QStringLiteral("C:\\Morvalla\\Data"));
+    QStringList rowsAfter;
+    for (int i = 0; i < dirs->RowCount(); ++i) rowsAfter.append(dirs->Row(i).text);
+    EXPECT_EQ(rowsAfter, rowsBefore);
+    EXPECT_EQ(files->Directory(), QStringLiteral("C:\\Morvalla\\Data"));
+    EXPECT_EQ(files->Rows(), filesBefore);
+    EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Netdir"));
+  }
 }
 
 TEST_F(DirectoryList, OpeningAPathOnAnotherDriveChangesTheDriveListFirst) {

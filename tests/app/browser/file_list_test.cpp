@@ -136,6 +136,23 @@ TEST_F(FileList, FailingToEnterTheDirectoryKeepsRowsAndDirectory) {
   EXPECT_TRUE(shapes.empty());
 }
 
+TEST_F(FileList, ListingFailureComesBeforeTheRowsAreTouched) {
+  layout.WriteFile("Data/a.ini", "x");
+  layout.MakeDir("Data/Sub");
+  layout.WriteFile("Data/Sub/b.ini", "x");
+  MakeControls();
+  platform::ScopedFaultReset reset;
+  // Reading again, and following the directory list into a folder whose
+  // file listing fails.
+  platform::FaultInjector::FailNthOf(platform::FileOp::kRead, 1, platform::kErrorAccessDenied);
+  EXPECT_THROW(files->ReadFileNames(), platform::EInOutError);
+  EXPECT_EQ(files->Rows(), QStringList{QStringLiteral("a.ini")});
+  platform::FaultInjector::FailNthOf(platform::FileOp::kRead, 2, platform::kErrorAccessDenied);
+  EXPECT_THROW(dirs->OpenFolder(QStringLiteral("C:\\Data\\Sub")), platform::EInOutError);
+  EXPECT_EQ(files->Rows(), QStringList{QStringLiteral("a.ini")});
+  EXPECT_EQ(files->Directory(), QStringLiteral("C:\\Data"));
+}
+
 TEST_F(FileList, FollowsTheDirectoryListAndReportsDoubleClicks) {
   layout.WriteFile("Data/Sub/x.ini", "x");
   MakeControls();
