@@ -47,8 +47,18 @@ QWidget* CreateControl(const ControlDefinition& def, QWidget* parent) {
     case ControlKind::kMemo:
       // Memo1 is the text pane; Memo2 a plain scratch edit.
       if (qstrcmp(def.name, "Memo1") == 0) return new textfiles::TextPaneEdit(parent);
-      return new QPlainTextEdit(text, parent);
-    case ControlKind::kButton: return new QPushButton(text, parent);
+      {
+        auto* memo = new QPlainTextEdit(text, parent);
+        memo->setTabChangesFocus(true);  // Tab leaves it, as every control
+        return memo;
+      }
+    case ControlKind::kButton: {
+      // Enter presses the focused button, as Space does; no button is the
+      // window's default, so Enter elsewhere presses none.
+      auto* button = new QPushButton(text, parent);
+      button->setAutoDefault(true);
+      return button;
+    }
     case ControlKind::kComboBox: {
       auto* box = new textfiles::KeyFileComboBox(parent);
       box->setEditText(text);
