@@ -177,7 +177,7 @@ void TDirectoryListBox::OpenSelected() {
 }
 
 void TDirectoryListBox::DblClick() {
-  if (OnDblClick) OnDblClick(this);
+  if (OnDblClick && !OnDblClick(this)) return;
   OpenSelected();
 }
 

@@ -29,8 +29,10 @@ class TDirectoryListBox : public QListView {
   explicit TDirectoryListBox(QWidget* parent = nullptr);
   ~TDirectoryListBox() override;
 
-  // Runs on a double-click, before the list opens the selected row.
-  std::function<void(QObject* sender)> OnDblClick;
+  // Runs on a double-click, before the list opens the selected row; false
+  // ends the double-click there (its handler failed), and the row stays
+  // unopened.
+  std::function<bool(QObject* sender)> OnDblClick;
 
   void SetFileList(TFileListBox* list);
   TFileListBox* FileList() const;

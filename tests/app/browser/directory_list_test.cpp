@@ -180,6 +180,7 @@ TEST_F(DirectoryList, EnterOpensTheSelectedRowAndDoubleClickRunsTheHandlerFirst)
   dirs->OnDblClick = [&](QObject* sender) {
     EXPECT_EQ(sender, dirs);
     seen.push_back(dirs->Directory());
+    return true;
   };
   dirs->setFocus();
   dirs->SelectRow(2);
