@@ -154,6 +154,8 @@ void TForm2::BuildFromDefinition() {
   DataSource2.SetDataSet(&Table1);
   DBGrid1->SetTitleFont(font);
   DBGrid1->SetDataSource(&DataSource1);
+  DBGrid1->SetReadFailureHandler(
+      [](const std::exception_ptr& failure) { messages::ShowFailure(failure); });
 
   // The drive list steers the directory list, which steers the file list.
   DriveComboBox1->SetDirList(DirectoryListBox1);
