@@ -9,8 +9,10 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
+#include "app/messages/failure_display.h"
 #include "app/messages/message_box.h"
 #include "app/form2_definition.h"
 #include "app/image_view.h"
@@ -47,8 +49,18 @@ QWidget* CreateControl(const ControlDefinition& def, QWidget* parent) {
     case ControlKind::kMemo:
       // Memo1 is the text pane; Memo2 a plain scratch edit.
       if (qstrcmp(def.name, "Memo1") == 0) return new textfiles::TextPaneEdit(parent);
-      return new QPlainTextEdit(text, parent);
-    case ControlKind::kButton: return new QPushButton(text, parent);
+      {
+        auto* memo = new QPlainTextEdit(text, parent);
+        memo->setTabChangesFocus(true);  // Tab leaves it, as every control
+        return memo;
+      }
+    case ControlKind::kButton: {
+      // Enter presses the focused button, as Space does; no button is the
+      // window's default, so Enter elsewhere presses none.
+      auto* button = new QPushButton(text, parent);
+      button->setAutoDefault(true);
+      return button;
+    }
     case ControlKind::kComboBox: {
       auto* box = new textfiles::KeyFileComboBox(parent);
       box->setEditText(text);
@@ -142,22 +154,54 @@ void TForm2::BuildFromDefinition() {
   DataSource2.SetDataSet(&Table1);
   DBGrid1->SetTitleFont(font);
   DBGrid1->SetDataSource(&DataSource1);
+  DBGrid1->SetReadFailureHandler(
+      [](const std::exception_ptr& failure) { messages::ShowFailure(failure); });
 
   // The drive list steers the directory list, which steers the file list.
   DriveComboBox1->SetDirList(DirectoryListBox1);
   DirectoryListBox1->SetFileList(FileListBox1);
 
-  connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
-  connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
-  connect(ComboBox1, &textfiles::KeyFileComboBox::EntryChosen, this, &TForm2::ComboBox1Click);
-  connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
-  connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
-  connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
-  connect(Button6, &QPushButton::clicked, this, &TForm2::Button6Click);
-  connect(Button7, &QPushButton::clicked, this, &TForm2::Button7Click);
-  connect(Button8, &QPushButton::clicked, this, &TForm2::Button8Click);
-  DirectoryListBox1->OnDblClick = [this](QObject* sender) { DirectoryListBox1DblClick(sender); };
-  FileListBox1->OnDblClick = [this](QObject* sender) { FileListBox1DblClick(sender); };
+  const std::pair<QPushButton*, void (TForm2::*)()> clicks[] = {
+      {Button1, &TForm2::Button1Click}, {Button2, &TForm2::Button2Click},
+      {Button3, &TForm2::Button3Click}, {Button4, &TForm2::Button4Click},
+      {Button5, &TForm2::Button5Click}, {Button6, &TForm2::Button6Click},
+      {Button7, &TForm2::Button7Click}, {Button8, &TForm2::Button8Click}};
+  for (const auto& [button, handler] : clicks) {
+    connect(button, &QPushButton::clicked, this, [this, handler = handler] { RunFromQt(handler); });
+  }
+  connect(ComboBox1, &textfiles::KeyFileComboBox::EntryChosen, this,
+          [this] { RunFromQt(&TForm2::ComboBox1Click); });
+  // A failed handler ends the double-click: the row is not opened.
+  DirectoryListBox1->OnDblClick = [this](QObject* sender) {
+    return RunFromQt([this, sender] { DirectoryListBox1DblClick(sender); });
+  };
+  FileListBox1->OnDblClick = [this](QObject* sender) {
+    RunFromQt([this, sender] { FileListBox1DblClick(sender); });
+  };
+}
+
+bool TForm2::RunFromQt(void (TForm2::*handler)()) {
+  return RunFromQt([this, handler] { (this->*handler)(); });
+}
+
+bool TForm2::RunFromQt(const std::function<void()>& handler) {
+  // A click can come before the activation that the first focus queued. It
+  // runs first, as it would have at the focus: its failure is its own, and
+  // the handler runs after it all the same.
+  if (!firstActivationRun_) {
+    try {
+      FormActivate();
+    } catch (...) {
+      messages::ShowFailure(std::current_exception());
+    }
+  }
+  try {
+    handler();
+    return true;
+  } catch (...) {
+    messages::ShowFailure(std::current_exception());
+    return false;
+  }
 }
 
 void TForm2::FormCreate() { DirInitialized = false; }
@@ -165,12 +209,13 @@ void TForm2::FormCreate() { DirInitialized = false; }
 void TForm2::OnFocusChanged(QWidget*, QWidget* now) {
   if (firstActivationStarted_ || now == nullptr || !isAncestorOf(now)) return;
   firstActivationStarted_ = true;
-  // Run after the focus change has settled, from the event loop, so that a
-  // failure reaches the failure display like any handler's.
-  QMetaObject::invokeMethod(this, &TForm2::FormActivate, Qt::QueuedConnection);
+  // Run after the focus change has settled, from the event loop, through the
+  // handlers' entry (which runs it unless a handler has run it already).
+  QMetaObject::invokeMethod(this, [this] { RunFromQt([] {}); }, Qt::QueuedConnection);
 }
 
 void TForm2::FormActivate() {
+  firstActivationRun_ = true;
   if (!DirInitialized) {
     Edit1->setText(kDefaultDataDirectory);
     DirInitialized = true;

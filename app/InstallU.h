@@ -2,13 +2,17 @@
 // and data-access member under its own name, its creation and activation.
 //
 // The controls are laid out from the window definition (Form2Definition) at
-// construction. Handlers run on the one thread; a failure ends the handler
-// and reaches the failure display through the application's event guard.
+// construction. Handlers run on the one thread. Qt starts each of them
+// through one entry (RunFromQt): the first activation runs first while it is
+// pending, and a failure ends the handler and goes to the failure display
+// there, so that no failure passes through Qt's frames. The application's
+// event guard stays behind it as the last one.
 #pragma once
 
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include "app/browser/directory_list_box.h"
@@ -111,6 +115,11 @@ class TForm2 : public QWidget, private textfiles::TextPaneView {
  private:
   void BuildFromDefinition();
   void OnFocusChanged(QWidget* old, QWidget* now);
+  // The entry of every handler that Qt starts: runs the first activation if
+  // it has not run yet, then `handler`; a failure of either is shown by the
+  // failure display. False when the handler failed.
+  bool RunFromQt(void (TForm2::*handler)());
+  bool RunFromQt(const std::function<void()>& handler);
 
   // textfiles::TextPaneView
   QString ButtonCaption(textfiles::PaneButton button) const override;
@@ -126,6 +135,7 @@ class TForm2 : public QWidget, private textfiles::TextPaneView {
   void Inform(const QString& text) override;
 
   bool firstActivationStarted_ = false;
+  bool firstActivationRun_ = false;
   textfiles::TextPaneController textPane_{this};
 };
 

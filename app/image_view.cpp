@@ -2,6 +2,10 @@
 
 #include <QPainter>
 
+#include <exception>
+
+#include "app/messages/failure_display.h"
+
 namespace app {
 
 void TImage::LoadFromFile(const QString& name) {
@@ -11,10 +15,20 @@ void TImage::LoadFromFile(const QString& name) {
 
 void TImage::paintEvent(QPaintEvent*) {
   if (picture_.IsEmpty()) return;
-  const QImage& image = picture_.Image();  // may decode now, and fail
+  const QImage* image = nullptr;
+  try {
+    image = &picture_.Image();  // may decode now, and fail
+  } catch (...) {
+    // The picture is empty now, so this happens once. The box opens when
+    // the paint has finished, never from inside it; nothing is drawn.
+    QMetaObject::invokeMethod(
+        this, [failure = std::current_exception()] { messages::ShowFailure(failure); },
+        Qt::QueuedConnection);
+    return;
+  }
   QPainter painter(this);
   painter.setClipRect(rect());
-  painter.drawImage(0, 0, image);
+  painter.drawImage(0, 0, *image);
 }
 
 }  // namespace app

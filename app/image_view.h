@@ -1,6 +1,7 @@
 // `TImage`: shows a picture at its natural size from the top-left corner,
 // clipped to the control; where the picture is smaller the window's
-// background shows through.
+// background shows through. A picture whose pixels fail to decode at the
+// first paint draws nothing; its failure is shown once, after the paint.
 #pragma once
 
 #include <QWidget>

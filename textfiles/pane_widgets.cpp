@@ -20,7 +20,9 @@ TextPaneEdit::TextPaneEdit(QWidget* parent) : QPlainTextEdit(parent) {
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setTabChangesFocus(false);
+  // Tab and Shift+Tab move the focus on, as in every other control; a TAB
+  // in the settings or key texts would only be read as part of a field.
+  setTabChangesFocus(true);
   setGeometry(8, 8, 315, 734);
   hide();
 }

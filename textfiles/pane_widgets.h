@@ -9,7 +9,8 @@
 namespace textfiles {
 
 // One editable plain text whose lines wrap at the pane's width without a
-// break entering the text; no scroll bars; Enter inserts a line break.
+// break entering the text; no scroll bars; Enter inserts a line break; Tab
+// and Shift+Tab move the focus out of the pane.
 // Starts hidden at 8,8, 315 x 734.
 //
 // Long lines. The editor lays out a whole paragraph at once, so one line of

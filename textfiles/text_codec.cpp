@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include "platform/codepage.h"
+#include "platform/utf8_scan.h"
 
 namespace textfiles {
 
@@ -58,7 +59,14 @@ bool DecodeFileBytes(QByteArrayView bytes, QString* text) {
   const QByteArrayView body = bytes.sliced(mark);
   QString decoded;
   switch (encoding) {
-    case FileEncoding::kAnsi: decoded = platform::AnsiToUnicode(body); break;
+    case FileEncoding::kAnsi:
+      // Without a mark: UTF-8 as editors on Linux save it, else the code page.
+      if (platform::IsUtf8WithoutMark(body)) {
+        DecodeUtf8(body, &decoded);
+      } else {
+        decoded = platform::AnsiToUnicode(body);
+      }
+      break;
     case FileEncoding::kUtf16LittleEndian: decoded = DecodeUtf16(body, false); break;
     case FileEncoding::kUtf16BigEndian: decoded = DecodeUtf16(body, true); break;
     case FileEncoding::kUtf8:

@@ -5,7 +5,9 @@
 //   FF FE     UTF-16 little-endian, 2 bytes skipped
 //   FE FF     UTF-16 big-endian, 2 bytes skipped
 //   EF BB BF  UTF-8, 3 bytes skipped
-//   else      the ANSI code page (platform/codepage.h), nothing skipped
+//   else      nothing skipped: UTF-8 when the bytes are UTF-8 text by the
+//             rule of platform/utf8_scan.h (as editors on Linux save it),
+//             else the ANSI code page (platform/codepage.h)
 //
 // The mark is not part of the text. UTF-16 takes each 16-bit value as it
 // stands (a lone surrogate included) and drops an odd last byte. UTF-8 is

@@ -48,7 +48,7 @@ int TDirectoryListBox::ItemHeight() const {
 void TDirectoryListBox::CreateHandle() {
   if (created_) return;
   created_ = true;
-  BuildRows();
+  BuildRows(directory_);
 }
 
 int TDirectoryListBox::SelectedRow() const {
@@ -65,16 +65,16 @@ bool TDirectoryListBox::SameDirectory(const QString& a, const QString& b) const 
   return a.toLower() == b.toLower();
 }
 
-void TDirectoryListBox::BuildRows() {
+void TDirectoryListBox::BuildRows(const QString& directory) {
   // Everything is gathered first and shown in one step, without repainting
-  // in between.
-  browser::FolderRows rows = browser::AncestorRows(directory_);
+  // in between; a folder that cannot be listed changes nothing.
+  browser::FolderRows rows = browser::AncestorRows(directory);
   platform::VolumeInfo volume;
   const bool flagsRead =
       platform::GetVolumeInformation(browser::RootOf(rows), &volume) == platform::kOk;
   std::vector<platform::FoundEntry> entries;
   if (platform::ErrorCode error =
-          platform::FindFolders(directory_, QStringLiteral("*.*"), &entries,
+          platform::FindFolders(directory, QStringLiteral("*.*"), &entries,
                                 platform::kAttrDirectory | platform::kAttrHidden |
                                     platform::kAttrSystem);
       error != platform::kOk) {
@@ -96,6 +96,7 @@ void TDirectoryListBox::BuildRows() {
   }
   preservesCase_ = flagsRead && (volume.casePreserved || volume.caseSensitive);
   caseSensitive_ = flagsRead && volume.caseSensitive;
+  directory_ = directory;
   rows_ = std::move(rows);
   model_->SetRows(std::move(texts));
   SelectRow(rows_.lastBeforeSubfolders);
@@ -107,11 +108,23 @@ void TDirectoryListBox::Change() {
 
 void TDirectoryListBox::DriveChange(QChar letter) {
   if (!directory_.isEmpty() && letter.toLower() == directory_[0].toLower()) return;
+  const QString saved = platform::GetCurrentDir();
   browser::EnterDirectory(QString(letter) + u':');
-  directory_ = platform::GetCurrentDir();
-  if (!buildOnDriveChange_) return;
-  BuildRows();
+  if (!buildOnDriveChange_) {
+    directory_ = platform::GetCurrentDir();
+    return;
+  }
+  try {
+    BuildRows(platform::GetCurrentDir());
+  } catch (...) {
+    PutBack(saved);
+    throw;
+  }
   Change();
+}
+
+void TDirectoryListBox::PutBack(const QString& currentDir) {
+  if (platform::DirectoryExists(currentDir)) platform::SetCurrentDir(currentDir);
 }
 
 void TDirectoryListBox::OpenFolder(const QString& path) {
@@ -128,23 +141,32 @@ void TDirectoryListBox::OpenFolder(const QString& path) {
   if (platform::DirectoryExists(saved)) platform::SetCurrentDir(saved);
   if (error != platform::kOk) throw platform::EInOutError(static_cast<int>(error));
 
-  if (drive.toLower() != browser::DrivePartOf(directory_).toLower() && path.size() >= 2 &&
-      path[1] == u':') {
-    buildOnDriveChange_ = false;
-    struct Restore {
-      bool* flag;
-      ~Restore() { *flag = true; }
-    } restore{&buildOnDriveChange_};
-    if (driveCombo_ != nullptr) {
-      driveCombo_->SetDrive(path[0]);
-    } else {
-      DriveChange(path[0]);
+  // Until the new folder's rows are read the list stays on the folder it
+  // shows: a folder that can be entered but not listed is never shown under
+  // the old rows.
+  const QString shown = directory_;
+  try {
+    if (drive.toLower() != browser::DrivePartOf(directory_).toLower() && path.size() >= 2 &&
+        path[1] == u':') {
+      buildOnDriveChange_ = false;
+      struct Restore {
+        bool* flag;
+        ~Restore() { *flag = true; }
+      } restore{&buildOnDriveChange_};
+      if (driveCombo_ != nullptr) {
+        driveCombo_->SetDrive(path[0]);
+      } else {
+        DriveChange(path[0]);
+      }
     }
+    PutBack(directory_);
+    browser::EnterDirectory(path);
+    BuildRows(platform::GetCurrentDir());
+  } catch (...) {
+    directory_ = shown;
+    PutBack(saved);
+    throw;
   }
-  if (platform::DirectoryExists(directory_)) platform::SetCurrentDir(directory_);
-  browser::EnterDirectory(path);
-  directory_ = platform::GetCurrentDir();
-  BuildRows();
   Change();
 }
 
@@ -155,7 +177,7 @@ void TDirectoryListBox::OpenSelected() {
 }
 
 void TDirectoryListBox::DblClick() {
-  if (OnDblClick) OnDblClick(this);
+  if (OnDblClick && !OnDblClick(this)) return;
   OpenSelected();
 }
 

@@ -5,7 +5,8 @@
 // Every move changes the process's current directory: after opening a
 // folder, the process's current directory is that folder. A failed change
 // throws platform::EInOutError with the system's code and leaves the list's
-// directory and rows as they were.
+// directory and rows as they were; so does a folder that can be entered but
+// not listed, and the process's current directory is put back.
 #pragma once
 
 #include <QListView>
@@ -28,8 +29,10 @@ class TDirectoryListBox : public QListView {
   explicit TDirectoryListBox(QWidget* parent = nullptr);
   ~TDirectoryListBox() override;
 
-  // Runs on a double-click, before the list opens the selected row.
-  std::function<void(QObject* sender)> OnDblClick;
+  // Runs on a double-click, before the list opens the selected row; false
+  // ends the double-click there (its handler failed), and the row stays
+  // unopened.
+  std::function<bool(QObject* sender)> OnDblClick;
 
   void SetFileList(TFileListBox* list);
   TFileListBox* FileList() const;
@@ -80,8 +83,12 @@ class TDirectoryListBox : public QListView {
  private:
   friend class TDriveComboBox;
   friend class TFileListBox;
-  void BuildRows();
+  // Reads the rows of `directory`; only when that succeeds does it become
+  // the list's directory, with those rows.
+  void BuildRows(const QString& directory);
   void Change();
+  // Makes `currentDir` the process's current directory again if it exists.
+  static void PutBack(const QString& currentDir);
   bool SameDirectory(const QString& a, const QString& b) const;
   browser::RowLook LookOf(int row) const;
 

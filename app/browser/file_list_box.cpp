@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+#include <utility>
+
 #include "app/browser/directory_list_box.h"
 #include "app/browser/drive_combo_box.h"
 #include "app/browser/enter_directory.h"
@@ -46,8 +48,15 @@ void TFileListBox::SetDirectory(const QString& directory) {
   if (directory.compare(directory_, Qt::CaseInsensitive) == 0) return;
   if (platform::DirectoryExists(directory_)) platform::SetCurrentDir(directory_);
   browser::EnterDirectory(directory);
-  directory_ = platform::GetCurrentDir();
-  if (created_) ReadFileNames();
+  // A directory whose files cannot be listed leaves the list as it was.
+  const QString shown = std::exchange(directory_, platform::GetCurrentDir());
+  if (!created_) return;
+  try {
+    ReadFileNames();
+  } catch (...) {
+    directory_ = shown;
+    throw;
+  }
 }
 
 void TFileListBox::SetMask(const QString& mask) {
@@ -58,7 +67,7 @@ void TFileListBox::SetMask(const QString& mask) {
 
 void TFileListBox::ReadFileNames() {
   browser::EnterDirectory(directory_);
-  model_->SetRows(QStringList());
+  // The rows are replaced only once every pattern has been listed.
   browser::SortedFileRows rows;
   {
     browser::ScopedCursorRestore restore;

@@ -3,8 +3,9 @@
 // system files left out, in ascending order, case ignored. Steered by a
 // directory list.
 //
-// Reading the rows first enters the list's directory; a failure there is
-// thrown (platform::EInOutError) before the rows are touched. From the
+// Reading the rows first enters the list's directory and lists it; a failure
+// of either is thrown (platform::EInOutError) before the rows are touched,
+// and a new directory that fails so is not taken. From the
 // moment a name lands at index 100 until the reading ends the pointer is the
 // hourglass; the previous pointer comes back on every way out.
 #pragma once

@@ -6,6 +6,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <utility>
 
 #include "tables/dbgrid/result_model.h"
 
@@ -100,6 +101,10 @@ void TDBGrid::SetTitleFont(const QFont& font) {
 QFont TDBGrid::TitleFont() const { return horizontalHeader()->font(); }
 
 int TDBGrid::CurrentRow() const { return model_->CurrentRow(); }
+
+void TDBGrid::SetReadFailureHandler(std::function<void(std::exception_ptr)> handler) {
+  model_->SetReadFailureHandler(std::move(handler));
+}
 
 int TDBGrid::DefaultColumnWidth(const QFont& cellFont, const QFont& titleFont,
                                 const QString& title, int displayWidth) {

@@ -18,6 +18,9 @@
 #include <QFont>
 #include <QTableView>
 
+#include <exception>
+#include <functional>
+
 #include "tables/dataset.h"
 
 namespace tables {
@@ -40,6 +43,11 @@ class TDBGrid : public QTableView {
 
   // The row the indicator marks (-1: none).
   int CurrentRow() const;
+
+  // Where a row that fails to be read while the grid paints is reported,
+  // once, after the paint (see result_model.h); the grid keeps the rows it
+  // has read.
+  void SetReadFailureHandler(std::function<void(std::exception_ptr)> handler);
 
   // Default width of a column: (w - o) * d + o + 4 pixels, with w the width
   // of "0" and o the overhang of the cell font, d the field's display width

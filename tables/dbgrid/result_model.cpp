@@ -1,6 +1,9 @@
 #include "tables/dbgrid/result_model.h"
 
+#include "tables/engine/result_set.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace tables {
@@ -35,7 +38,20 @@ void ResultModel::Reload() {
   total_ = static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max()));
   rows_ = std::min(total_, kFirstRows);
   currentRow_ = rows_ > 0 ? 0 : -1;
+  readable_ = std::numeric_limits<int>::max();
+  ++generation_;
   endResetModel();
+}
+
+void ResultModel::EndReading(const std::exception_ptr& failure, unsigned generation) {
+  if (generation == generation_ && rows_ > readable_) {
+    beginRemoveRows(QModelIndex(), readable_, rows_ - 1);
+    rows_ = readable_;
+    total_ = readable_;
+    if (currentRow_ >= rows_) currentRow_ = rows_ - 1;
+    endRemoveRows();
+  }
+  if (onReadFailure_) onReadFailure_(failure);
 }
 
 void ResultModel::SetCurrentRow(int row) {
@@ -80,8 +96,23 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     }
   }
-  if (role != Qt::DisplayRole) return QVariant();
-  return query_->TextAt(index.row(), index.column());
+  if (role != Qt::DisplayRole || index.row() >= readable_) return QVariant();
+  try {
+    return query_->TextAt(index.row(), index.column());
+  } catch (...) {
+    // Views ask for data while they paint; the failure waits until the
+    // paint is over.
+    const std::int64_t read = query_->Result() != nullptr ? query_->Result()->RowsRead() : 0;
+    readable_ = static_cast<int>(std::min<std::int64_t>(read, index.row()));
+    auto* self = const_cast<ResultModel*>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self, failure = std::current_exception(), generation = generation_] {
+          self->EndReading(failure, generation);
+        },
+        Qt::QueuedConnection);
+    return QVariant();
+  }
 }
 
 QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -7,9 +7,20 @@
 // first kFirstRows, then as many again as it has each time it scrolls to
 // the end), because a view spends time and memory on every row it knows of.
 // The model resets whenever its data set opens or closes.
+//
+// A row that cannot be read while the view paints (the table changed or
+// was damaged under the open result) ends the reading: no failure leaves
+// data(), the rows read so far stay, the view learns of no others, and the
+// failure goes once, after the paint, to the read-failure handler. Until the
+// data set opens again nothing more is read, so no second failure follows.
 #pragma once
 
 #include <QAbstractTableModel>
+
+#include <exception>
+#include <functional>
+#include <limits>
+#include <utility>
 
 #include "tables/dataset.h"
 
@@ -27,6 +38,11 @@ class ResultModel : public QAbstractTableModel {
   // data set shows its fields and no rows.
   void SetDataSet(TDataSet* dataSet);
   TDataSet* DataSet() const { return dataSet_; }
+
+  // Where a failure to read a row goes (by default nowhere).
+  void SetReadFailureHandler(std::function<void(std::exception_ptr)> handler) {
+    onReadFailure_ = std::move(handler);
+  }
 
   // The row the indicator marks (-1: none).
   void SetCurrentRow(int row);
@@ -46,6 +62,8 @@ class ResultModel : public QAbstractTableModel {
 
  private:
   void Reload();
+  // After a failed read: keeps the rows read, then hands on the failure.
+  void EndReading(const std::exception_ptr& failure, unsigned generation);
 
   TDataSet* dataSet_ = nullptr;
   TQuery* query_ = nullptr;  // dataSet_ when it is a query
@@ -53,6 +71,10 @@ class ResultModel : public QAbstractTableModel {
   int total_ = 0;  // rows of the result
   int columns_ = 0;
   int currentRow_ = -1;
+  // Rows that may be read; after a failed read, the rows read before it.
+  mutable int readable_ = std::numeric_limits<int>::max();
+  unsigned generation_ = 0;  // counts reloads
+  std::function<void(std::exception_ptr)> onReadFailure_;
 };
 
 }  // namespace tables

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/data_directory.h"
 #include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
@@ -295,10 +296,7 @@ QString DatabaseDirectory(const QString& databaseName) {
 QString TablePath(const QString& directory, const QString& table) {
   const QString name = Table::DbName(table);
   if (name.contains(u':') || name.startsWith(u'\\')) return platform::ExpandFileName(name);
-  QString path = directory;
-  // "C:" is the current directory of drive C:, not its root.
-  if (!path.endsWith(u'\\') && !path.endsWith(u':')) path += u'\\';
-  return platform::ExpandFileName(path + name);
+  return platform::ExpandFileName(platform::InDataDirectory(directory, name));
 }
 
 std::unique_ptr<ResultSet> Execute(const QString& directory, const QString& text) {

@@ -21,8 +21,9 @@ struct KeyLine {
   QString vara;
 };
 
-// `line` is in the ANSI code page (a comma is the same byte there); Vara
-// comes back decoded.
-KeyLine SplitKeyLine(QByteArrayView line);
+// `line` is in the ANSI code page, or in UTF-8 when `utf8` (a comma is the
+// same byte in both); Vara comes back decoded, and a failing number field is
+// named decoded.
+KeyLine SplitKeyLine(QByteArrayView line, bool utf8 = false);
 
 }  // namespace tables::keytable

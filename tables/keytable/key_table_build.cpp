@@ -1,5 +1,6 @@
 #include "tables/keytable/key_table_build.h"
 
+#include "platform/data_directory.h"
 #include "platform/files.h"
 #include "tables/engine/linked_files.h"
 #include "tables/engine/other_holders.h"
@@ -8,12 +9,8 @@
 
 namespace tables::keytable {
 
-QString InDataDirectory(const QString& dbDir, const QString& name) {
-  return dbDir + QLatin1Char('\\') + name;
-}
-
 void CreateKeyTable(TQuery& query, const QString& dbDir, const QString& statement) {
-  const QString oldTable = InDataDirectory(dbDir, kKeyTableFile);
+  const QString oldTable = platform::InDataDirectory(dbDir, kKeyTableFile);
   engine::RefuseLinkedTableFiles(oldTable);
   if (platform::FileExists(oldTable)) {
     // The old table goes only when no other program holds it; a process
@@ -34,7 +31,7 @@ void FillKeyTable(TTable& table, const QString& dbDir) {
   table.EmptyTable();
   table.Open();
 
-  const QString textFile = InDataDirectory(dbDir, kKeyTextFile);
+  const QString textFile = platform::InDataDirectory(dbDir, kKeyTextFile);
   // Anything of that name is read, so that a folder, a device or a pipe is
   // reported rather than taken for a missing file.
   if (!platform::NameExists(textFile)) return;
@@ -45,7 +42,7 @@ void FillKeyTable(TTable& table, const QString& dbDir) {
   BulkPost bulk(table);
   QByteArrayView bytes;
   while (reader.ReadLine(&bytes)) {
-    const KeyLine key = SplitKeyLine(bytes);
+    const KeyLine key = SplitKeyLine(bytes, reader.IsUtf8());
     table.Append();
     table.Fields(0).SetAsInteger(key.kassanr);
     table.Fields(1).SetAsInteger(key.tangent);

@@ -18,9 +18,8 @@ inline const QString kCreateStatementLine2 = QStringLiteral("Tangent Integer, Va
 inline const QString kKeyTableFile = QStringLiteral("Tangenter.DB");
 inline const QString kKeyTextFile = QStringLiteral("Tangenter.txt");
 
-// `dbDir` + "\" + `name`: files of the build are named from the data
-// directory, never from the current directory.
-QString InDataDirectory(const QString& dbDir, const QString& name);
+// Files of the build are named from the data directory, never from the
+// current directory (platform/data_directory.h).
 
 // Deletes an old "Tangenter.DB" (the result is not examined), then runs
 // `statement` through `query` under the database name `dbDir`. An open

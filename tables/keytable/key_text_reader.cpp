@@ -1,7 +1,10 @@
 #include "tables/keytable/key_text_reader.h"
 
+#include <cstdint>
+
 #include "platform/environment.h"
 #include "platform/exceptions.h"
+#include "platform/utf8_scan.h"
 
 namespace tables::keytable {
 
@@ -27,6 +30,25 @@ void KeyTextReader::Open(const QString& name) {
   buffer_.resize(bufferSize_);
   pos_ = end_ = 0;
   eof_ = false;
+
+  // The whole file once, by position, so that the lines are read from the
+  // start afterwards.
+  // A file with the UTF-8 mark is no such file: it is read in the code page,
+  // its mark part of the first field.
+  platform::Utf8Scan scan;
+  bool marked = false;
+  std::uint64_t offset = 0;
+  for (;;) {
+    std::size_t got = 0;
+    const platform::ErrorCode read = file_.ReadAt(offset, buffer_.data(), buffer_.size(), &got);
+    if (read != platform::kOk) throw platform::EInOutError(static_cast<int>(read));
+    if (got == 0) break;
+    const QByteArrayView piece(buffer_.data(), static_cast<qsizetype>(got));
+    if (offset == 0) marked = piece.startsWith(QByteArrayView("\xEF\xBB\xBF"));
+    scan.Feed(piece);
+    offset += got;
+  }
+  utf8_ = !marked && scan.IsUtf8();
 }
 
 void KeyTextReader::Close() {

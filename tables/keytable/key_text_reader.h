@@ -11,6 +11,9 @@
 // - a last line without terminator is read; after a final LF nothing more;
 //   an empty line elsewhere (a blank last line too) is read as empty;
 // - no byte-order mark is recognised: its bytes belong to the first line;
+// - a file whose bytes are UTF-8 text (platform/utf8_scan.h: valid, with at
+//   least one multi-byte character), as editors on Linux save it, is UTF-8;
+//   Open reads the file through once to tell;
 // - Ctrl-Z (0x1A) as the first byte of a line ends the file; Ctrl-Z inside a
 //   line ends that line's text, and the rest of that physical line, up to
 //   and including its LF, is skipped (the next line is read as usual).
@@ -46,8 +49,10 @@ class KeyTextReader {
   KeyTextReader(const KeyTextReader&) = delete;
   KeyTextReader& operator=(const KeyTextReader&) = delete;
 
-  // Opens the Windows file `name`.
+  // Opens the Windows file `name` and tells its encoding.
   void Open(const QString& name);
+  // Whether the open file's lines are UTF-8 rather than the ANSI code page.
+  bool IsUtf8() const { return utf8_; }
   // The next line, without terminator, in *line; false at the end. The view
   // stays valid until the next call.
   bool ReadLine(QByteArrayView* line);
@@ -73,6 +78,7 @@ class KeyTextReader {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;  // the end of the file or a Ctrl-Z at a line's start
+  bool utf8_ = false;
 };
 
 }  // namespace tables::keytable

@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "tables/dataset.h"
+#include "tables/engine/format.h"
 #include "tables/kassa/old_layout.h"
 #include "tables/kassa/restructure.h"
 #include "tests/tables/tables_fixture.h"
@@ -85,6 +86,16 @@ class KassaTest : public TablesTest {
     for (const auto& e : std::filesystem::directory_iterator(layout_.Host("Morvalla"))) {
       const std::string name = e.path().filename().string();
       files[name] = layout_.ReadFile("Morvalla/" + name);
+    }
+    return files;
+  }
+  // The same with the creation time in .DB headers cleared: tables made a
+  // second apart differ there and nowhere else.
+  std::map<std::string, QByteArray> SnapshotWithoutCreationTime() const {
+    std::map<std::string, QByteArray> files = Snapshot();
+    for (auto& [name, bytes] : files) {
+      const int at = te::format::kModifiedTime;
+      if (name.ends_with(".DB") && bytes.size() >= at + 4) bytes.replace(at, 4, QByteArray(4, '\0'));
     }
     return files;
   }

@@ -111,9 +111,9 @@ TEST_F(KassaTest, ASecondRunRebuildsTheNewLayoutTheSameWay) {
   tk::WriteOldKassa(KassaDb(), SomeSales());
   tables::TQuery query(QStringLiteral("Query1"));
   Run(query);
-  const auto first = Snapshot();
+  const auto first = SnapshotWithoutCreationTime();
   Run(query);  // the open result on Kassa is closed by the first statement
-  EXPECT_EQ(Snapshot(), first);
+  EXPECT_EQ(SnapshotWithoutCreationTime(), first);
   EXPECT_EQ(NewKassaKeys(), KeysOf(SomeSales()));
 }
 

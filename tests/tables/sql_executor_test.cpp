@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/environment.h"
 #include "tables/engine/engine_errors.h"
 #include "tests/support/odd_files.h"
 #include "tests/tables/tables_fixture.h"
@@ -233,6 +234,9 @@ TEST_F(SqlExecutorTest, TableFilesThatAreNoRegularFile) {
 TEST_F(SqlExecutorTest, DatabaseNamesAndTableNames) {
   EXPECT_EQ(te::TablePath(kDir, QStringLiteral("Kassa")), QStringLiteral("C:\\Morvalla\\Kassa.DB"));
   EXPECT_EQ(te::TablePath(QStringLiteral("C:\\"), QStringLiteral("Kassa.DB")), QStringLiteral("C:\\Kassa.DB"));
+  // A bare drive is its root, whatever the drive's current directory.
+  platform::SetCurrentDir(kDir);
+  EXPECT_EQ(te::TablePath(QStringLiteral("C:"), QStringLiteral("Kassa")), QStringLiteral("C:\\Kassa.DB"));
   EXPECT_EQ(te::TablePath(kDir, QStringLiteral("D:\\x\\Kassa")), QStringLiteral("D:\\x\\Kassa.DB"));
   EXPECT_EQ(te::DatabaseDirectory(kDir), kDir);
   EXPECT_EQ(FailureOf([] { te::DatabaseDirectory(QStringLiteral("DBDEMOS")); }),

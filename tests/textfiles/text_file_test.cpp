@@ -4,10 +4,12 @@
 
 #include <filesystem>
 
+#include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/temp_layout.h"
+#include "tests/support/unmarked_files.h"
 
 using namespace textfiles;
 
@@ -48,6 +50,18 @@ QString MessageOf(const std::function<void()>& action) {
 TEST_F(TextFileTest, LoadResolvesAgainstTheCurrentDirectoryIgnoringCase) {
   layout_.WriteFile("Morvalla/Dagrapport.ini", "[Rapport]\r\nSkrivare=1\r\n");
   EXPECT_EQ(LoadTextFile(u"DAGRAPPORT.INI"_qs), u"[Rapport]\r\nSkrivare=1\r\n"_qs);
+}
+
+TEST_F(TextFileTest, UnmarkedUtf8IsReadAsUtf8AndSavedInTheCodePage) {
+  for (const testsupport::UnmarkedFile& file : testsupport::UnmarkedFiles()) {
+    SCOPED_TRACE(file.name);
+    layout_.WriteFile("Morvalla/Tangenter.txt", testsupport::UnmarkedFileBytes(file));
+    const QString text = LoadTextFile(u"Tangenter.txt"_qs);
+    EXPECT_EQ(text, u"1,1,"_qs + file.articleText + u"\r\n"_qs);
+    // Saved for the suite's programs: code page 1252, no mark.
+    SaveTextFile(u"Tangenter.txt"_qs, text);
+    EXPECT_EQ(layout_.ReadFile("Morvalla/Tangenter.txt"), platform::UnicodeToAnsi(text));
+  }
 }
 
 TEST_F(TextFileTest, OpenFailuresNameTheAbsoluteFileAndTheSystemText) {

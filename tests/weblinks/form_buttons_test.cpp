@@ -1,5 +1,6 @@
 // The buttons "PDFPrinter" and "Uppdateringar" of the window.
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -61,9 +62,21 @@ const ButtonCase kButtons[] = {
      QStringLiteral("http://" INSTALL_UPDATES_HOST "/tornvik/html/komplett.html")},
 };
 
+// A layout where the first activation, which a click runs when it is still
+// pending, finds everything in place and shows nothing.
+void ActivateQuietly(const testsupport::TempLayout& layout, app::TForm2& form) {
+  QFile logo(QStringLiteral(INSTALL_SOURCE_DIR "/demo-data/Logo.jpg"));
+  ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
+  layout.WriteFile("Morvalla/Logo.jpg", logo.readAll());
+  layout.MakeDir("Netdir");
+  layout.MakeDir("Ve280/Repback");
+  form.FormActivate();
+}
+
 TEST(FormWebButtonsTest, EachClickOpensThePageOnceAndChangesNothing) {
   testsupport::TempLayout layout;
   app::TForm2 form;
+  ActivateQuietly(layout, form);
   for (const ButtonCase& c : kButtons) {
     SCOPED_TRACE(c.caption);
     QPushButton* button = form.*c.button;
@@ -89,6 +102,7 @@ TEST(FormWebButtonsTest, EachClickOpensThePageOnceAndChangesNothing) {
 TEST(FormWebButtonsTest, WithAFailingOpenerAClickShowsNothing) {
   testsupport::TempLayout layout;
   app::TForm2 form;
+  ActivateQuietly(layout, form);
   for (const ButtonCase& c : kButtons) {
     SCOPED_TRACE(c.caption);
     FakeOpener opener;

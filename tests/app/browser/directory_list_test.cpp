@@ -2,9 +2,11 @@
 #include <QKeyEvent>
 #include <QtTest/QTest>
 
+#include <functional>
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "tests/app/browser/browser_fixture.h"
 
@@ -28,9 +30,14 @@ class DirectoryList : public Browser {
       layout.MakeDir(dir);
     }
     layout.WriteFile("Morvalla/Data/file.ini", "x");
-    if (!MarkDos(layout.Host("Morvalla/Data/Dold"), "0x12") ||
-        !MarkDos(layout.Host("Morvalla/Data/System"), "0x14")) {
-      GTEST_SKIP() << "no user xattrs here";
+    // Hidden and system folders need user extended attributes; where the
+    // file system has none they are not made, and only the test of leaving
+    // them out skips.
+    hiddenMarked = MarkDos(layout.Host("Morvalla/Data/Dold"), "0x12") &&
+                   MarkDos(layout.Host("Morvalla/Data/System"), "0x14");
+    if (!hiddenMarked) {
+      fs::remove(layout.Host("Morvalla/Data/Dold"));
+      fs::remove(layout.Host("Morvalla/Data/System"));
     }
     share = layout.Prefix() + "/dosdevices/unc/kassaserver/data";
     fs::create_directories(share + "/Kassa/Logg");
@@ -52,6 +59,7 @@ class DirectoryList : public Browser {
     return rows;
   }
 
+  bool hiddenMarked = false;
   std::string share;
   // What the rows of the last Rows() point into.
   mutable std::vector<std::string> texts, paths;
@@ -131,6 +139,17 @@ TEST_F(DirectoryList, RowsAndPathsForEachKindOfCurrentDirectory) {
   }
 }
 
+TEST_F(DirectoryList, HiddenAndSystemFoldersAreLeftOut) {
+  if (!hiddenMarked) GTEST_SKIP() << "no user xattrs here";
+  layout.Restart(QStringLiteral("C:\\Morvalla\\Data"));
+  MakeControls();
+  QStringList shown;
+  for (int i = 0; i < dirs->RowCount(); ++i) shown.append(dirs->Row(i).text);
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("C:\\"), QStringLiteral("Morvalla"),
+                                QStringLiteral("Data"), QStringLiteral("2024"),
+                                QStringLiteral("arkiv")}));
+}
+
 TEST_F(DirectoryList, OpeningAFolderMovesListFileListAndCurrentDirectory) {
   layout.Restart(QStringLiteral("C:\\Morvalla"));
   MakeControls();
@@ -161,6 +180,7 @@ TEST_F(DirectoryList, EnterOpensTheSelectedRowAndDoubleClickRunsTheHandlerFirst)
   dirs->OnDblClick = [&](QObject* sender) {
     EXPECT_EQ(sender, dirs);
     seen.push_back(dirs->Directory());
+    return true;
   };
   dirs->setFocus();
   dirs->SelectRow(2);
@@ -195,6 +215,43 @@ TEST_F(DirectoryList, FailedOpenKeepsDirectoryRowsAndCurrentDirectory) {
   EXPECT_EQ(dirs->RowCount(), static_cast<int>(before.size()));
   EXPECT_EQ(dirs->Row(4).text, QStringLiteral("arkiv"));
   EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Netdir"));
+}
+
+// A folder that can be entered but not listed (listing denied), opened from
+// a row or by a change of drive: the lists stay on the folder they showed,
+// with its rows, and the current directory is put back.
+TEST_F(DirectoryList, FolderThatCannotBeListedKeepsTheFolderShownAndItsRows) {
+  layout.AddDrive('d');
+  layout.Restart(QStringLiteral("C:\\Morvalla\\Data"));
+  MakeControls();
+  platform::SetCurrentDir(QStringLiteral("C:\\Netdir"));
+  QStringList rowsBefore;
+  for (int i = 0; i < dirs->RowCount(); ++i) rowsBefore.append(dirs->Row(i).text);
+  const QStringList filesBefore = files->Rows();
+  const std::function<void()> moves[] = {
+      [this] {
+        dirs->SelectRow(4);  // "arkiv"
+        dirs->OpenSelected();
+      },
+      [this] { dirs->DriveChange(u'd'); },
+  };
+  for (const auto& move : moves) {
+    platform::ScopedFaultReset reset;
+    platform::FaultInjector::FailNthOf(platform::FileOp::kRead, 1, platform::kErrorAccessDenied);
+    try {
+      move();
+      ADD_FAILURE() << "a folder that cannot be listed was shown";
+    } catch (const platform::EInOutError& failure) {
+      EXPECT_EQ(failure.ErrorCode(), 5);
+    }
+    EXPECT_EQ(dirs->Directory(), QStringLiteral("C:\\Morvalla\\Data"));
+    QStringList rowsAfter;
+    for (int i = 0; i < dirs->RowCount(); ++i) rowsAfter.append(dirs->Row(i).text);
+    EXPECT_EQ(rowsAfter, rowsBefore);
+    EXPECT_EQ(files->Directory(), QStringLiteral("C:\\Morvalla\\Data"));
+    EXPECT_EQ(files->Rows(), filesBefore);
+    EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Netdir"));
+  }
 }
 
 TEST_F(DirectoryList, OpeningAPathOnAnotherDriveChangesTheDriveListFirst) {

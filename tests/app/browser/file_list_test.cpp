@@ -34,17 +34,11 @@ class FileList : public Browser {
 };
 
 TEST_F(FileList, PlainMatchingFilesSortedIgnoringCaseUnderEveryPattern) {
-  for (const char* name : {"b.ini", "A.INI", "c.txt", "d.doc", ".dold.ini", "dold.ini",
-                           "system.ini", "skrivskydd.ini", "arkiv.ini"}) {
+  for (const char* name : {"b.ini", "A.INI", "c.txt", "d.doc", ".dold.ini", "skrivskydd.ini",
+                           "arkiv.ini"}) {
     layout.WriteFile(std::string("Data/") + name, "x");
   }
   layout.MakeDir("Data/mapp.ini");
-  if (!MarkDos(layout.Host("Data/dold.ini"), "0x22") ||
-      !MarkDos(layout.Host("Data/system.ini"), "0x4") ||
-      !MarkDos(layout.Host("Data/skrivskydd.ini"), "0x21") ||
-      !MarkDos(layout.Host("Data/arkiv.ini"), "0x20")) {
-    GTEST_SKIP() << "no user xattrs here";
-  }
   const struct {
     const char* mask;
     QStringList rows;
@@ -68,6 +62,21 @@ TEST_F(FileList, PlainMatchingFilesSortedIgnoringCaseUnderEveryPattern) {
   EXPECT_FALSE(files->Rows().contains(QStringLiteral("ny.ini")));
   files->SetMask(QStringLiteral("n*"));
   EXPECT_EQ(files->Rows(), QStringList{QStringLiteral("ny.ini")});
+}
+
+TEST_F(FileList, HiddenAndSystemFilesAreLeftOutReadOnlyAndArchivedStay) {
+  for (const char* name : {"b.ini", "dold.ini", "system.ini", "skrivskydd.ini", "arkiv.ini"}) {
+    layout.WriteFile(std::string("Data/") + name, "x");
+  }
+  if (!MarkDos(layout.Host("Data/dold.ini"), "0x22") ||
+      !MarkDos(layout.Host("Data/system.ini"), "0x4") ||
+      !MarkDos(layout.Host("Data/skrivskydd.ini"), "0x21") ||
+      !MarkDos(layout.Host("Data/arkiv.ini"), "0x20")) {
+    GTEST_SKIP() << "no user xattrs here";
+  }
+  MakeControls();
+  EXPECT_EQ(files->Rows(), (QStringList{QStringLiteral("arkiv.ini"), QStringLiteral("b.ini"),
+                                        QStringLiteral("skrivskydd.ini")}));
 }
 
 TEST_F(FileList, HourglassFromTheNameAtIndex100UntilTheEnd) {
@@ -125,6 +134,23 @@ TEST_F(FileList, FailingToEnterTheDirectoryKeepsRowsAndDirectory) {
   EXPECT_EQ(files->Rows(), QStringList{QStringLiteral("a.ini")});
   EXPECT_EQ(files->Directory(), QStringLiteral("C:\\Data"));
   EXPECT_TRUE(shapes.empty());
+}
+
+TEST_F(FileList, ListingFailureComesBeforeTheRowsAreTouched) {
+  layout.WriteFile("Data/a.ini", "x");
+  layout.MakeDir("Data/Sub");
+  layout.WriteFile("Data/Sub/b.ini", "x");
+  MakeControls();
+  platform::ScopedFaultReset reset;
+  // Reading again, and following the directory list into a folder whose
+  // file listing fails.
+  platform::FaultInjector::FailNthOf(platform::FileOp::kRead, 1, platform::kErrorAccessDenied);
+  EXPECT_THROW(files->ReadFileNames(), platform::EInOutError);
+  EXPECT_EQ(files->Rows(), QStringList{QStringLiteral("a.ini")});
+  platform::FaultInjector::FailNthOf(platform::FileOp::kRead, 2, platform::kErrorAccessDenied);
+  EXPECT_THROW(dirs->OpenFolder(QStringLiteral("C:\\Data\\Sub")), platform::EInOutError);
+  EXPECT_EQ(files->Rows(), QStringList{QStringLiteral("a.ini")});
+  EXPECT_EQ(files->Directory(), QStringLiteral("C:\\Data"));
 }
 
 TEST_F(FileList, FollowsTheDirectoryListAndReportsDoubleClicks) {

@@ -9,6 +9,7 @@
 
 #include "app/InstallU.h"
 #include "app/image_view.h"
+#include "app/messages/box_hook.h"
 #include "platform/exceptions.h"
 #include "tests/app/browser/browser_fixture.h"
 
@@ -107,38 +108,39 @@ TEST_F(FormBrowser, FileDoubleClickRunsTheActivationOnTheListsFolder) {
 }
 
 TEST_F(FormBrowser, OpenDataSetsRefuseTheNewDirectoryAndTheRowStaysUnopened) {
+  QStringList failures;
+  messages::ScopedMessageBoxHook hook([&](const messages::BoxRequest& request) {
+    if (request.failure_box) failures.append(request.text);
+    return 1;
+  });
   TDirectoryListBox* dirs = form->DirectoryListBox1;
   OpenDataSet::Open(form->Query1);  // the grid has shown a result
   dirs->SelectRow(1);
-  try {
-    dirs->DblClick();
-    FAIL() << "Query1 took a new name while open";
-  } catch (const platform::EDatabaseError& failure) {
-    EXPECT_EQ(failure.Message(),
-              QStringLiteral("Query1: Cannot perform this operation on an open dataset"));
-  }
+  dirs->DblClick();
+  EXPECT_EQ(failures,
+            QStringList{QStringLiteral("Query1: Cannot perform this operation on an open dataset.")});
   ExpectDataDirectory("C:\\");
   EXPECT_EQ(form->Query1.DatabaseName(), QStringLiteral("C:\\Morvalla"));
   EXPECT_EQ(dirs->Directory(), QStringLiteral("C:\\"));
   EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Morvalla"));
 
+  failures.clear();
   OpenDataSet::Close(form->Query1);
   OpenDataSet::Open(form->Table1);  // a key table was built
-  try {
-    dirs->DblClick();
-    FAIL() << "Table1 took a new name while open";
-  } catch (const platform::EDatabaseError& failure) {
-    EXPECT_EQ(failure.Message(),
-              QStringLiteral("Table1: Cannot perform this operation on an open dataset"));
-  }
+  dirs->DblClick();
+  EXPECT_EQ(failures,
+            QStringList{QStringLiteral("Table1: Cannot perform this operation on an open dataset.")});
   EXPECT_EQ(form->Query1.DatabaseName(), QStringLiteral("C:\\"));
   EXPECT_EQ(dirs->Directory(), QStringLiteral("C:\\"));
 
   // The file list's path meets the refusal in the activation routine.
+  failures.clear();
   OpenDataSet::Close(form->Table1);
   OpenDataSet::Open(form->Query1);
   dirs->OpenFolder(QStringLiteral("C:\\Morvalla\\Data"));
-  EXPECT_THROW(form->FileListBox1->DblClick(), platform::EDatabaseError);
+  form->FileListBox1->DblClick();
+  EXPECT_EQ(failures,
+            QStringList{QStringLiteral("Query1: Cannot perform this operation on an open dataset.")});
   ExpectDataDirectory("C:\\Morvalla\\Data");
 }
 

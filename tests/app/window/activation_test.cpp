@@ -140,6 +140,29 @@ TEST_F(ActivationTest, LogoThatIsNoRegularFile) {
   }
 }
 
+TEST_F(ActivationTest, LogoDataFailingAtTheFirstDrawingIsShownOnceAfterThePaint) {
+  layout_.WriteFile("Morvalla/Logo.jpg", fixtures::DataDamagedJpeg());
+  app::TForm2 form;
+  ActivateFromLoop(form);
+  ASSERT_TRUE(failures_.isEmpty()) << "the header reads: " << failures_.join(u'|').toStdString();
+  form.show();
+  const QImage first = form.Image1->grab().toImage();  // paints, decoding now
+  EXPECT_TRUE(failures_.isEmpty()) << "no box from inside the paint";
+  QApplication::processEvents();
+  ASSERT_EQ(failures_.size(), 1);
+  EXPECT_TRUE(failures_[0].startsWith(QStringLiteral("JPEG error #"))) << failures_[0].toStdString();
+  // Nothing is drawn in the picture's place, then or at later paints.
+  for (const QImage& shot : {first, form.Image1->grab().toImage()}) {
+    bool plain = true;
+    for (int y = 0; y < shot.height() && plain; ++y) {
+      for (int x = 0; x < shot.width() && plain; ++x) plain = shot.pixel(x, y) == shot.pixel(0, 0);
+    }
+    EXPECT_TRUE(plain);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(failures_.size(), 1);
+}
+
 TEST_F(ActivationTest, FolderThatCannotBeCreated) {
   layout_.WriteFile("Morvalla/Logo.jpg", fixtures::LogoJpeg());
   layout_.WriteFile("Ve280", "a file where the folder should be");

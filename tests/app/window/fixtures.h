@@ -21,4 +21,15 @@ inline QByteArray DamagedJpeg() {
   return bytes;
 }
 
+// A JPEG whose header reads but whose data are damaged: an unknown marker
+// in the middle of the scan. The decoder fails only when the pixels are
+// decoded, at the first drawing.
+inline QByteArray DataDamagedJpeg() {
+  QByteArray bytes = LogoJpeg();
+  const qsizetype sos = bytes.indexOf(QByteArray("\xFF\xDA", 2));
+  const qsizetype middle = sos + (bytes.size() - sos) / 2;
+  bytes.insert(middle, QByteArray("\xFF\x02", 2));
+  return bytes;
+}
+
 }  // namespace fixtures

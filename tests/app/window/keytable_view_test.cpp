@@ -11,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "tables/engine/executor.h"
+#include "tables/engine/format.h"
+#include "tables/engine/result_set.h"
 #include "tests/tables/engine/pxpeer.h"
 #include "tests/app/window/keytable_fixture.h"
 
@@ -239,6 +244,55 @@ TEST_F(KeyTableView, RowsAreReadOnlyWhenShown) {
   form_->DBGrid1->scrollToBottom();
   form_->DBGrid1->grab();
   EXPECT_EQ(form_->Query1.Result()->RowsRead(), 5000);
+}
+
+// The table is damaged under the open result beyond the rows it has read
+// (its first 256): the grid's next paint reads there and fails. The failure
+// is shown once, after the paint, not at every repaint nor again while its
+// box is open; the grid then shows the rows it has.
+TEST_F(KeyTableView, ReadFailureWhilePaintingIsShownOnceAndTheRowsReadStay) {
+  QByteArray keys;
+  for (int i = 0; i < 600; ++i) keys += QByteArray::number(i) + ",1,Vara\n";
+  WriteKeys(keys);
+  Click6();
+  Click7();
+  tables::TDBGrid* grid = form_->DBGrid1;
+  grid->grab();
+  ASSERT_EQ(form_->Query1.Result()->RowsRead(), 256);
+  QByteArray table = layout_.ReadFile("Morvalla/Tangenter.DB");
+  const auto* header = reinterpret_cast<const std::uint8_t*>(table.constData());
+  const int headerSize = header[te::format::kHeaderSize] | header[te::format::kHeaderSize + 1] << 8;
+  const int blockSize = 1024 * header[te::format::kBlockSizeCode];
+  table.truncate(headerSize + 4 * blockSize);  // 72 rows a block: rows from 288 on are gone
+  layout_.WriteFile("Morvalla/Tangenter.DB", table);
+
+  // While the box is open the grid keeps painting.
+  int openBoxes = 0;
+  int deepest = 0;
+  messages::ScopedMessageBoxHook hook([&](const messages::BoxRequest& request) {
+    if (request.failure_box) failures_.append(request.text);
+    ++openBoxes;
+    deepest = std::max(deepest, openBoxes);
+    grid->grab();
+    QApplication::processEvents();
+    --openBoxes;
+    return 1;
+  });
+  grid->scrollToBottom();
+  grid->grab();
+  EXPECT_TRUE(failures_.isEmpty()) << "no box from inside the paint";
+  grid->grab();
+  QApplication::processEvents();
+  ASSERT_EQ(failures_.size(), 1) << failures_.join(u'|').toStdString();
+  EXPECT_EQ(deepest, 1);
+  EXPECT_EQ(Model()->rowCount(), 256);
+  EXPECT_EQ(Cell(255, 0), QStringLiteral("255"));
+  grid->scrollToTop();
+  grid->grab();
+  grid->scrollToBottom();
+  grid->grab();
+  QApplication::processEvents();
+  EXPECT_EQ(failures_.size(), 1);
 }
 
 }  // namespace

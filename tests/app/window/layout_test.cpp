@@ -1,6 +1,7 @@
 // The window as the operator first sees it, compared control by control with
 // the window's description.
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -73,7 +74,8 @@ class LayoutTest : public ::testing::Test {
 TEST_F(LayoutTest, WindowProperties) {
   EXPECT_EQ(form_.windowTitle(), QStringLiteral("Installationsparametrar för Morvalla"));
   EXPECT_EQ(form_.size(), QSize(838, 753));
-  EXPECT_EQ(form_.font().family(), QStringLiteral("Tahoma"));
+  // The face the font system found for the window, not the family asked for.
+  EXPECT_EQ(QFontInfo(form_.font()).family(), QStringLiteral("Tahoma"));
   EXPECT_EQ(form_.font().pixelSize(), 11);
 }
 

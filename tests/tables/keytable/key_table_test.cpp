@@ -10,9 +10,11 @@
 #include "platform/exceptions.h"
 #include "platform/faults.h"
 #include "tables/dataset.h"
+#include "tables/keytable/key_line.h"
 #include "tables/keytable/key_table_build.h"
 #include "tables/keytable/key_text_reader.h"
 #include "tests/support/odd_files.h"
+#include "tests/support/unmarked_files.h"
 #include "tests/tables/tables_fixture.h"
 
 namespace {
@@ -54,6 +56,9 @@ std::vector<FileCase> Cases() {
       {"leading blanks and hex", "  1,$A,x1F\n$A,x1F,Kaffe\n", {{1, 10, "x1F"}, {10, 31, "Kaffe"}}, nullptr},
       {"Vara cut to 20", "1,1,ABCDEFGHIJKLMNOPQRSTUVWXY\n", {{1, 1, "ABCDEFGHIJKLMNOPQRST"}}, nullptr},
       {"ANSI letters", "1,1,K\xe4se \xd6l\n", {{1, 1, "Käse Öl"}}, nullptr},
+      {"UTF-8 without mark", "1,1,Sm\xc3\xb6rg\xc3\xa5s\n2,2,\xc3\x96l\n",
+       {{1, 1, "Smörgås"}, {2, 2, "Öl"}}, nullptr},
+      {"UTF-8 letter in a number", "1\xc3\xa5,1,A\n", {}, "1\xc3\xa5"},
       {"Ctrl-Z at a line's start ends the file", B("1,1,A\n\x1a" "2,2,B\n", 13), {{1, 1, "A"}}, nullptr},
       {"Ctrl-Z inside a line ends its text", B("1,1,A\x1a" "junk\n2,2,B\n", 17),
        {{1, 1, "A"}, {2, 2, "B"}}, nullptr},
@@ -108,6 +113,18 @@ TEST_F(KeyTableBuild, FilesOfKeys) {
       const QString vara = QString::fromUtf8(c.records[i].vara);
       EXPECT_EQ(stored[i][2], vara.isEmpty() ? te::Value() : te::Value(vara)) << i;
     }
+  }
+}
+
+TEST_F(KeyTableBuild, UnmarkedUtf8IsReadAsUtf8) {
+  for (const testsupport::UnmarkedFile& file : testsupport::UnmarkedFiles()) {
+    SCOPED_TRACE(file.name);
+    layout_.WriteFile("Morvalla/Tangenter.txt", testsupport::UnmarkedFileBytes(file));
+    kt::KeyTextReader reader;
+    reader.Open(kDir + QStringLiteral("\\Tangenter.txt"));
+    QByteArrayView line;
+    ASSERT_TRUE(reader.ReadLine(&line));
+    EXPECT_EQ(kt::SplitKeyLine(line, reader.IsUtf8()).vara, file.articleText);
   }
 }
 

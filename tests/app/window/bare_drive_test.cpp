@@ -1,0 +1,93 @@
+// The data directory as a bare drive ("C:", typed into Edit1) or a drive
+// root ("C:\", chosen in the browser): "Skapa Tangenter" and "Restruct Kassa"
+// name every file of the data directory by one rule, so the key text file,
+// the key table and Kassa's files all lie in the drive's root, whatever
+// drive C:'s current directory is.
+#include <QApplication>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/InstallU.h"
+#include "app/messages/box_hook.h"
+#include "tables/engine/session.h"
+#include "tables/engine/table.h"
+#include "tables/kassa/old_layout.h"
+#include "tests/app/window/fixtures.h"
+#include "tests/support/temp_layout.h"
+
+namespace {
+
+namespace te = tables::engine;
+
+class BareDrive : public ::testing::TestWithParam<const char*> {
+ protected:
+  BareDrive()
+      : hook_([this](const messages::BoxRequest& request) {
+          (request.failure_box ? failures_ : messages_).append(request.text);
+          return 1;
+        }) {
+    te::Session::Get().ResetForTest();
+    layout_.WriteFile("Morvalla/Logo.jpg", fixtures::LogoJpeg());
+    layout_.WriteFile("Logo.jpg", fixtures::LogoJpeg());
+    layout_.MakeDir("Netdir");
+    layout_.MakeDir("Ve280/Repback");
+    // The first activation makes C:\Morvalla drive C:'s current directory;
+    // then the operator's data directory is taken as a file double-click
+    // would take it.
+    form_ = std::make_unique<app::TForm2>();
+    Run(&app::TForm2::FormActivate);
+    form_->Edit1->setText(QString::fromLatin1(GetParam()));
+    Run(&app::TForm2::FormActivate);
+    EXPECT_EQ(form_->DBDir, QString::fromLatin1(GetParam()));
+    messages_.clear();
+  }
+  ~BareDrive() override {
+    form_.reset();
+    te::Session::Get().ResetForTest();
+  }
+
+  void Run(void (app::TForm2::*handler)()) {
+    QMetaObject::invokeMethod(form_.get(), handler, Qt::QueuedConnection);
+    QApplication::processEvents();
+  }
+
+  static std::int64_t Records(const QString& path) {
+    return te::Table::Open(path, te::OpenOptions())->RecordCount();
+  }
+
+  testsupport::TempLayout layout_;
+  messages::ScopedMessageBoxHook hook_;
+  QStringList messages_;
+  QStringList failures_;
+  std::unique_ptr<app::TForm2> form_;
+};
+
+TEST_P(BareDrive, SkapaTangenterBuildsInTheRootFromTheRootsKeyTexts) {
+  layout_.WriteFile("Tangenter.txt", "1,12,Kaffe\r\n2,13,Te\r\n");
+  layout_.WriteFile("Tangenter.DB", "an old table, deleted first");
+  Run(&app::TForm2::Button6Click);
+  EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  EXPECT_EQ(messages_, QStringList{QStringLiteral("Tangent.DB skapad")});
+  EXPECT_EQ(Records(QStringLiteral("C:\\Tangenter.DB")), 2);
+  EXPECT_FALSE(layout_.Exists("Morvalla/Tangenter.DB"));
+}
+
+TEST_P(BareDrive, RestructKassaReplacesTheRootsKassa) {
+  tables::kassa::WriteOldKassa(QStringLiteral("C:\\Kassa.DB"),
+                               {{1, QDate(2024, 3, 1), QStringLiteral("Kaffe"), 2, 50}});
+  Run(&app::TForm2::Button8Click);
+  EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  ASSERT_TRUE(form_->Query1.Active());
+  EXPECT_EQ(form_->Query1.FieldCount(), 5);
+  EXPECT_EQ(form_->Query1.Fields(2).DisplayWidth(), 20);
+  EXPECT_FALSE(layout_.Exists("Kassa0.DB"));
+  EXPECT_FALSE(layout_.Exists("Morvalla/Kassa0.DB"));
+  EXPECT_FALSE(layout_.Exists("Morvalla/Kassa.DB"));
+}
+
+INSTANTIATE_TEST_SUITE_P(DataDirectory, BareDrive, ::testing::Values("C:", "C:\\"));
+
+}  // namespace
