@@ -3,6 +3,8 @@
 #include "platform/files.h"
 #include "tables/engine/executor.h"
 #include "tables/engine/session.h"
+#include "tables/kassa/carry_over.h"
+#include "tables/kassa/companions.h"
 #include "tables/kassa/replace_table.h"
 
 namespace tables::kassa {
@@ -35,13 +37,11 @@ void PrepareRun(const QString& dir) {
   const QString kassa = Db(dir, "Kassa");
   const QString kassa0 = Db(dir, "Kassa0");
   RecoverReplacement(kassa, kassa0);
-  for (const QString& file :
-       {kassa0, engine::Table::CompanionName(kassa0, QStringLiteral("PX"))}) {
-    if (platform::FileExists(file)) platform::DeleteFile(file);
-  }
+  if (platform::FileExists(kassa0)) platform::DeleteFile(kassa0);
+  for (const QString& file : CompanionFiles(kassa0)) platform::DeleteFile(file);
 }
 
-void Restructure(TQuery& query, const QString& dbDir,
+QString Restructure(TQuery& query, const QString& dbDir,
                  const std::function<QString(const QStringList&)>& writeEdit) {
   PrepareRun(dbDir);
   const QString editText = writeEdit(CreateLines());
@@ -50,14 +50,20 @@ void Restructure(TQuery& query, const QString& dbDir,
   query.SetSQL({EditText(editText)});
   query.ExecSQL();
 
+  const QString kassa0 = Db(dbDir, "Kassa0");
+  const OldKassa old = InspectOldKassa(Db(dbDir, "Kassa"));
+  AdoptFormat(kassa0, old);
+
   query.SetDatabaseName(dbDir);
-  query.SetSQL({kInsertStatement});
+  query.SetSQL({InsertStatement(old)});
   query.ExecSQL();
 
-  ReplaceTable(Db(dbDir, "Kassa"), Db(dbDir, "Kassa0"));
+  const QStringList notice = CarryCompanions(old, kassa0);
+  ReplaceTable(Db(dbDir, "Kassa"), kassa0);
 
   query.SetSQL({kSelectStatement});
   query.Open();
+  return Notice(notice);
 }
 
 }  // namespace tables::kassa
