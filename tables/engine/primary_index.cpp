@@ -38,8 +38,8 @@ int LevelsFor(std::size_t leaves, int perBlock) {
 
 }  // namespace
 
-void WritePrimaryIndex(const QString& pxName, const TableHeader& db,
-                       const std::vector<IndexEntry>& leaves) {
+QByteArray BuildIndexFile(const TableHeader& db, const std::vector<IndexEntry>& leaves,
+                          const QString& fileName, std::uint8_t fileType) {
   const int keyLen = db.KeyLength();
   const int entrySize = keyLen + 6;
   int code = 2;
@@ -75,8 +75,8 @@ void WritePrimaryIndex(const QString& pxName, const TableHeader& db,
     blocks += static_cast<int>((levels[l].size() + perBlock - 1) / perBlock);
     entries += static_cast<std::uint32_t>(levels[l].size());
   }
-  QByteArray out = BuildPxHeader(db, platform::winpath::FileName(pxName), code, entries, blocks,
-                                 static_cast<int>(levels.size()));
+  QByteArray out = BuildPxHeader(db, fileName, code, entries, blocks, static_cast<int>(levels.size()));
+  out[f::kFileType] = static_cast<char>(fileType);
   const int headerSize = static_cast<int>(out.size());
   out.resize(headerSize + static_cast<qsizetype>(blocks) * bs, '\0');
   auto* base = reinterpret_cast<std::uint8_t*>(out.data()) + headerSize;
@@ -100,6 +100,12 @@ void WritePrimaryIndex(const QString& pxName, const TableHeader& db,
       PutShort(e + keyLen + 4, 0);
     }
   }
+  return out;
+}
+
+void WritePrimaryIndex(const QString& pxName, const TableHeader& db,
+                       const std::vector<IndexEntry>& leaves) {
+  const QByteArray out = BuildIndexFile(db, leaves, platform::winpath::FileName(pxName), f::kPrimaryIndex);
 
   const QString temp = pxName.left(pxName.size() - 2) + QStringLiteral("~X");
   platform::File file;
@@ -120,7 +126,8 @@ void WritePrimaryIndex(const QString& pxName, const TableHeader& db,
   }
 }
 
-std::vector<IndexEntry> ReadPrimaryIndex(const QString& pxName, const TableHeader& db) {
+std::vector<IndexEntry> ReadPrimaryIndex(const QString& pxName, const TableHeader& db,
+                                         std::uint8_t fileType) {
   auto fail = [&pxName](const QString& why) { ThrowEngineError(kIndexCorrupt, pxName, why); };
   QByteArray bytes;
   const platform::ErrorCode rc = platform::ReadFileBytes(pxName, platform::kShareRead | platform::kShareWrite, &bytes);
@@ -135,7 +142,7 @@ std::vector<IndexEntry> ReadPrimaryIndex(const QString& pxName, const TableHeade
   const int blocks = f::U16(p + f::kTotalBlocks);
   const int root = f::U16(p + f::kRootBlock);
   const int levels = p[f::kIndexLevels];
-  if (p[f::kFileType] != f::kPrimaryIndex || f::U16(p + f::kRecordSize) != entrySize ||
+  if (p[f::kFileType] != fileType || f::U16(p + f::kRecordSize) != entrySize ||
       f::U16(p + f::kNumFields) != db.numKeyFields || bs == 0 || headerSize < f::kFixedEnd ||
       headerSize > bytes.size()) {
     fail(QStringLiteral("The index header does not match the table."));

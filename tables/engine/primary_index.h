@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ struct IndexEntry {
   int count = 0;
 };
 
+// The bytes of the index of `db` for its data blocks `leaves` (in chain
+// order), named `fileName` inside. `fileType` is 1 for a .PX; the index of a
+// secondary index's data file (.Ynn, .YGn) has the same layout with its own
+// file type.
+QByteArray BuildIndexFile(const TableHeader& db, const std::vector<IndexEntry>& leaves,
+                          const QString& fileName, std::uint8_t fileType);
+
 // Writes the index of `db` for its data blocks `leaves` (in chain order) to
 // `pxName`: beside it first, then renamed over it.
 void WritePrimaryIndex(const QString& pxName, const TableHeader& db,
@@ -32,6 +40,7 @@ void WritePrimaryIndex(const QString& pxName, const TableHeader& db,
 
 // Reads `pxName` from its root and returns its level-1 entries in order;
 // checks links, levels, first keys and counts. Throws kIndexCorrupt.
-std::vector<IndexEntry> ReadPrimaryIndex(const QString& pxName, const TableHeader& db);
+std::vector<IndexEntry> ReadPrimaryIndex(const QString& pxName, const TableHeader& db,
+                                         std::uint8_t fileType = 1);
 
 }  // namespace tables::engine

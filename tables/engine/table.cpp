@@ -90,33 +90,31 @@ void Table::OpenFiles(const QString& name, const OpenOptions& options) {
   if (writable_ && (h_.fileType != f::kKeyedDb && h_.fileType != f::kUnkeyedDb)) {
     Fail(kNotSupported, QStringLiteral("Only data tables can be written."));
   }
-  if (writable_) RefuseSecondaryIndexes();
+  if (writable_) LoadSecondaryIndexes();
   for (std::size_t i = 0; i < h_.fields.size(); ++i) {
     if (h_.fields[i].type == FieldType::kAutoInc) autoIncField_ = static_cast<int>(i);
   }
   pendingAutoInc_ = h_.autoIncrement;
 }
 
-// Secondary indexes (.Xnn/.Ynn, .XGn/.YGn) hold data block numbers that a
-// write would make stale; the engine does not maintain them, so it does not
-// write such tables.
-void Table::RefuseSecondaryIndexes() const {
-  const QString file = platform::winpath::FileName(name_);
-  const QString folder = name_.left(name_.size() - file.size());
-  const QString stem = file.left(file.size() - platform::winpath::Extension(file).size());
-  std::vector<platform::DirEntry> entries;
-  // A folder that cannot be listed cannot be cleared of them either.
-  if (const platform::ErrorCode rc = platform::ListDirectory(folder, &entries); rc != platform::kOk) {
-    ThrowIoError(kReadFailure, name_, rc);
-  }
-  for (const platform::DirEntry& e : entries) {
-    if (e.isDirectory || !e.name.startsWith(stem, Qt::CaseInsensitive)) continue;
-    const QString ext = e.name.mid(stem.size()).toUpper();
-    if (ext.size() == 3 && (ext[0] == u'X' || ext[0] == u'Y') && (ext[1].isDigit() || ext[1] == u'G') &&
-        ext[2].isDigit()) {
-      Fail(kNotSupported, QStringLiteral("The table has secondary indexes (%1).").arg(e.name));
+// Secondary indexes hold data block numbers that every write changes; the
+// engine rebuilds them after each write, so it writes only tables whose
+// indexes it can build.
+void Table::LoadSecondaryIndexes() {
+  secondary_ = ListSecondaryIndexes(*this);
+  for (const SecondaryIndexDef& def : secondary_) {
+    if (const QString why = CannotBuildReason(*this, def, true); !why.isEmpty()) {
+      Fail(kNotSupported, QStringLiteral("The table has secondary index %1 that cannot be kept up to date: %2")
+                              .arg(platform::winpath::FileName(def.fileName), why));
     }
   }
+}
+
+void Table::UpdateSecondaryIndexes(bool asEmpty) {
+  if (secondary_.empty()) return;
+  SecondaryIndexBatch batch;
+  for (const SecondaryIndexDef& def : secondary_) batch.Prepare(*this, def, asEmpty);
+  batch.Commit();
 }
 
 Table::~Table() = default;

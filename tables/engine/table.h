@@ -34,6 +34,7 @@
 #include "platform/files.h"
 #include "tables/engine/header.h"
 #include "tables/engine/primary_index.h"
+#include "tables/engine/secondary_index.h"
 #include "tables/engine/value.h"
 
 namespace tables::engine {
@@ -57,8 +58,10 @@ class Table {
  public:
   // Fails with kNoSuchTable, kTableBusy (sharing), kHeaderCorrupt,
   // kNoTableRights (encrypted and no or a wrong password); for writing also
-  // with kNotSupported when the table has secondary indexes, which the
-  // engine does not maintain.
+  // with kNotSupported when the table has a secondary index that the engine
+  // cannot build (secondary_index.h) and kIndexCorrupt when one cannot be
+  // read. Every write rebuilds the table's secondary indexes, as one step
+  // with the write: a write that fails leaves the old index files.
   static std::unique_ptr<Table> Open(const QString& name, const OpenOptions& options = {});
   // Creates an empty table; the files are written under temporary names and
   // renamed into place. Fails with kTableExists when the .DB exists.
@@ -117,7 +120,8 @@ class Table {
  private:
   Table() = default;
   void OpenFiles(const QString& name, const OpenOptions& options);
-  void RefuseSecondaryIndexes() const;
+  void LoadSecondaryIndexes();
+  void UpdateSecondaryIndexes(bool asEmpty = false);
   void EncodeInto(const Record& record, std::uint8_t* out);
   void WriteBlocks(int first, int count, std::uint8_t* data);
   void WriteHeader();
@@ -156,6 +160,7 @@ class Table {
   bool dirLoaded_ = false;
   std::vector<IndexEntry> dir_;  // keyed tables: the data blocks in chain order
   Undo* undo_ = nullptr;         // set while a flush runs
+  std::vector<SecondaryIndexDef> secondary_;  // when open for writing
 
   friend class Cursor;
 };

@@ -140,6 +140,7 @@ void Table::Flush() {
     }
     h_.autoIncrement = pendingAutoInc_;
     WriteHeader();
+    UpdateSecondaryIndexes();
   } catch (const platform::EDBEngineError&) {
     undo_ = nullptr;
     RollBack(undo);
@@ -171,6 +172,11 @@ void Table::RollBack(Undo& undo) {
   }
   file_.Truncate(undo.fileSize);
   h_ = std::move(undo.header);
+  try {
+    WriteHeader();  // written already when a later step failed
+  } catch (const platform::EDBEngineError&) {
+    // The first failure is the one to report.
+  }
   // The directory is read again from the blocks put back, when needed.
   dir_.clear();
   dirLoaded_ = false;
@@ -437,6 +443,9 @@ void Table::Empty() {
   pending_.clear();
   pendingCount_ = 0;
   pendingAutoInc_ = h_.autoIncrement;
+  // The emptied indexes are written beside first, renamed in at the end.
+  SecondaryIndexBatch indexes;
+  for (const SecondaryIndexDef& def : secondary_) indexes.Prepare(*this, def, true);
   h_.numRecords = 0;
   h_.usedBlocks = h_.totalBlocks = h_.firstBlock = h_.lastBlock = h_.freeBlock = 0;
   // The header first: a file longer than its header counts reads as empty.
@@ -446,6 +455,7 @@ void Table::Empty() {
   dir_.clear();
   dirLoaded_ = true;
   if (h_.Keyed()) WriteIndex();
+  indexes.Commit();
 }
 
 void Table::Close() {

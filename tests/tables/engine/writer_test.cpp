@@ -209,10 +209,11 @@ TEST_F(WriterTest, DoubleByteTextIsCutAtACharacterBoundary) {
   EXPECT_EQ(rows[1][0], Value(QString::fromUtf8("a中文")));
 }
 
-TEST_F(WriterTest, TablesWithSecondaryIndexesAreNotWritten) {
+// The engine cannot keep an index up to date that it cannot read.
+TEST_F(WriterTest, TablesWithUnreadableSecondaryIndexesAreNotWritten) {
   te::Table::Create(kName, EveryType());
   layout_.WriteFile("Data/every.X02", QByteArray(16, '\0'));
-  EXPECT_EQ(ErrorOf([] { te::Table::Open(kName, te::OpenOptions{true, {}}); }), te::kNotSupported);
+  EXPECT_EQ(ErrorOf([] { te::Table::Open(kName, te::OpenOptions{true, {}}); }), te::kHeaderCorrupt);
   EXPECT_TRUE(ReadAll(kName).empty());  // reading is fine
 }
 

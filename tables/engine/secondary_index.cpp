@@ -1,0 +1,609 @@
+#include "tables/engine/secondary_index.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/winpath.h"
+#include "tables/engine/charset.h"
+#include "tables/engine/engine_errors.h"
+#include "tables/engine/format.h"
+#include "tables/engine/header.h"
+#include "tables/engine/primary_index.h"
+#include "tables/engine/table_check.h"
+#include "tables/engine/table.h"
+
+namespace tables::engine {
+
+namespace f = format;
+
+namespace {
+
+constexpr std::uint8_t kXSingle = 3;        // .Xnn brought up to date when used
+constexpr std::uint8_t kXSingleKept = 5;    // .Xnn kept up to date
+constexpr std::uint8_t kXComposite = 6;     // .XGn brought up to date when used
+constexpr std::uint8_t kXCompositeKept = 8; // .XGn kept up to date
+constexpr std::uint8_t kYSingle = 4;
+constexpr std::uint8_t kYComposite = 7;
+constexpr int kIndexedField = 0x15;        // u8: table field number of the first indexed field
+constexpr int kIndexOptions = 0x55;        // u8, level-7 .XGn: 0x01 ascending, 0x11 descending
+constexpr std::uint8_t kDescendingBit = 0x10;
+constexpr std::uint16_t kDescendingField = 0x8000;  // in the field-number array
+constexpr int kUnknownCounter12 = 4;
+constexpr std::uint8_t kX2C = 0xFF;        // 0x2C of every .X file seen
+
+const std::uint8_t* Bytes(const QByteArray& a) { return reinterpret_cast<const std::uint8_t*>(a.constData()); }
+
+void PutShort(std::uint8_t* p, int v) {
+  p[0] = static_cast<std::uint8_t>(((v >> 8) & 0xFF) ^ 0x80);
+  p[1] = static_cast<std::uint8_t>(v & 0xFF);
+}
+int GetShort(const std::uint8_t* p) { return static_cast<std::int16_t>(((p[0] ^ 0x80) << 8) | p[1]); }
+
+QString Folder(const QString& path) {
+  return path.left(path.size() - platform::winpath::FileName(path).size());
+}
+// "Kassa." of "C:\Morvalla\Kassa.DB".
+QString Stem(const QString& path) {
+  const QString file = platform::winpath::FileName(path);
+  return file.left(file.size() - platform::winpath::Extension(file).size());
+}
+
+// "X02", "XG0" (the extension without its dot), any letter case.
+bool IsIndexDataExtension(const QString& ext) {
+  return ext.size() == 3 && ext[0].toUpper() == u'X' && (ext[1].isDigit() || ext[1].toUpper() == u'G') &&
+         ext[2].isDigit();
+}
+
+QByteArray ReadHeaderBytes(const QString& name, std::uint64_t* fileSize) {
+  platform::File file;
+  platform::ErrorCode rc = platform::File::Open(name, platform::kAccessRead,
+                                                platform::kShareRead | platform::kShareWrite,
+                                                platform::Disposition::kOpenExisting, &file);
+  if (rc != platform::kOk) ThrowIoError(kOpenFailure, name, rc);
+  rc = file.Size(fileSize);
+  if (rc != platform::kOk) ThrowIoError(kReadFailure, name, rc);
+  QByteArray raw(f::kFixedEnd, '\0');
+  std::size_t got = 0;
+  rc = file.ReadAt(0, raw.data(), raw.size(), &got);
+  if (rc != platform::kOk) ThrowIoError(kReadFailure, name, rc);
+  raw.truncate(static_cast<qsizetype>(got));
+  if (got == f::kFixedEnd) {
+    const int hs = HeaderSizeOf(Bytes(raw));
+    if (hs > f::kFixedEnd && static_cast<std::uint64_t>(hs) <= *fileSize) {
+      raw.resize(hs);
+      rc = file.ReadAt(0, raw.data(), raw.size(), &got);
+      if (rc != platform::kOk) ThrowIoError(kReadFailure, name, rc);
+      raw.truncate(static_cast<qsizetype>(got));
+    }
+  }
+  return raw;
+}
+
+bool SameField(const FieldDef& a, const FieldDef& b) { return a.type == b.type && a.size == b.size; }
+
+// The fields of the .X file of `def`: indexed fields, then the table's key
+// fields and "Blk Num" (keyed) or "Tup No", "Blk Num", "Tup Offset".
+std::vector<FieldDef> IndexDataFields(const TableHeader& t, const SecondaryIndexDef& def, int* keyFields) {
+  std::vector<FieldDef> out;
+  for (int i : def.fields) out.push_back(t.fields[static_cast<std::size_t>(i)]);
+  const FieldDef shortField{QStringLiteral("Blk Num"), FieldType::kShort, 2};
+  if (t.Keyed()) {
+    for (int i = 0; i < t.numKeyFields; ++i) out.push_back(t.fields[static_cast<std::size_t>(i)]);
+    *keyFields = static_cast<int>(out.size());
+    out.push_back(shortField);
+  } else {
+    out.push_back({QStringLiteral("Tup No"), FieldType::kLong, 4});
+    out.push_back(shortField);
+    *keyFields = static_cast<int>(out.size());
+    out.push_back({QStringLiteral("Tup Offset"), FieldType::kShort, 2});
+  }
+  return out;
+}
+
+SecondaryIndexDef ReadDefinition(const Table& table, const QString& xName) {
+  auto fail = [&xName](const QString& why) { ThrowEngineError(kIndexCorrupt, xName, why); };
+  const TableHeader& t = table.Header();
+  std::uint64_t size = 0;
+  const QByteArray raw = ReadHeaderBytes(xName, &size);
+  // The definition does not depend on the blocks: a file cut short still
+  // tells which index it is (and CheckSecondaryIndex reports it).
+  const TableHeader x = ParseDbHeader(raw, std::numeric_limits<std::int64_t>::max(), xName);
+  if (x.fileType != kXSingle && x.fileType != kXSingleKept && x.fileType != kXComposite &&
+      x.fileType != kXCompositeKept) {
+    fail(QStringLiteral("The file is not a secondary index (file type %1).").arg(x.fileType));
+  }
+  SecondaryIndexDef def;
+  def.fileName = xName;
+  def.composite = x.fileType == kXComposite || x.fileType == kXCompositeKept;
+  def.maintained = x.fileType == kXSingleKept || x.fileType == kXCompositeKept;
+  const int nx = static_cast<int>(x.fields.size());
+  const int tail = t.Keyed() ? t.numKeyFields + 1 : 3;
+  const int indexed = nx - tail;
+  if (indexed < 1 || x.numKeyFields != nx - 1) {
+    fail(QStringLiteral("The index's fields do not fit the table."));
+  }
+  const std::uint8_t* p = Bytes(x.raw);
+  const int nt = static_cast<int>(t.fields.size());
+  if (x.version >= 5) {
+    const int nums = f::kFixedEnd + f::U16(p + f::kFieldNumsRel);
+    if (nums + 2 * nx > x.headerSize) fail(QStringLiteral("The field numbers are outside the header."));
+    for (int i = 0; i < indexed; ++i) {
+      const std::uint16_t n = f::U16(p + nums + 2 * i);
+      if ((n & kDescendingField) != 0) def.descending = true;
+      def.fields.push_back((n & ~kDescendingField) - 1);
+    }
+  } else {
+    def.fields.push_back(p[kIndexedField] - 1);
+  }
+  if ((p[kIndexOptions] & kDescendingBit) != 0 && def.composite) def.descending = true;
+  for (int i = 0; i < indexed; ++i) {
+    const int field = def.fields[static_cast<std::size_t>(i)];
+    if (field < 0 || field >= nt || !SameField(t.fields[static_cast<std::size_t>(field)], x.fields[static_cast<std::size_t>(i)])) {
+      fail(QStringLiteral("Indexed field %1 does not match the table.").arg(i + 1));
+    }
+  }
+  if (!def.composite && indexed != 1) fail(QStringLiteral("A one-field index with %1 fields.").arg(indexed));
+  int keyFields = 0;
+  const std::vector<FieldDef> expected = IndexDataFields(t, def, &keyFields);
+  for (int i = indexed; i < nx; ++i) {
+    if (!SameField(expected[static_cast<std::size_t>(i)], x.fields[static_cast<std::size_t>(i)])) {
+      fail(QStringLiteral("Field %1 of the index does not match the table's key.").arg(i + 1));
+    }
+  }
+  if (def.composite) {
+    def.letterCase = LetterCase::kSensitive;
+    for (int field : def.fields) {
+      if (t.fields[static_cast<std::size_t>(field)].type == FieldType::kAlpha) def.letterCase = LetterCase::kUnknown;
+    }
+    // The name follows the sort-order name and ends the used header.
+    const int sortOff = f::kFixedEnd + f::U16(p + f::kSortNameRel);
+    const int used = std::min<int>(f::U16(p + f::kUsedHeaderLen), x.headerSize);
+    int at = sortOff;
+    while (at < used && p[at] != 0) ++at;
+    int end = ++at;
+    while (end < used && p[end] != 0) ++end;
+    if (end > at) def.name = table.TextCharset().Decode(p + at, end - at);
+  } else {
+    def.name = t.fields[static_cast<std::size_t>(def.fields[0])].name;
+  }
+  if (!platform::FileExists(SecondaryIndexCompanion(xName))) {
+    fail(QStringLiteral("The index's %1 file is missing.").arg(platform::winpath::Extension(SecondaryIndexCompanion(xName))));
+  }
+  return def;
+}
+
+// The header of the .X file of `def` for `t`, with no blocks.
+TableHeader BuildIndexDataHeader(const Table& table, const SecondaryIndexDef& def) {
+  const TableHeader& t = table.Header();
+  const QString& file = def.fileName;
+  int keyFields = 0;
+  const std::vector<FieldDef> fields = IndexDataFields(t, def, &keyFields);
+  const int nf = static_cast<int>(fields.size());
+  std::vector<QByteArray> names;
+  int recordSize = 0;
+  for (const FieldDef& fd : fields) {
+    names.push_back(table.TextCharset().Encode(fd.name, 26));
+    recordSize += StoredSize(fd);
+  }
+  const int version = t.version;
+  const int nameArea = version >= f::kVersion7 ? f::kNameArea7 : f::kNameArea;
+  const int s = f::kExtEnd;
+  const int tableNamePtrOff = s + 2 * nf;
+  const int fieldNamePtrsOff = tableNamePtrOff + 4;
+  const int tableNameOff = fieldNamePtrsOff + 4 * nf;
+  const int fieldNamesOff = tableNameOff + nameArea;
+  int namesLen = 0;
+  for (const QByteArray& n : names) namesLen += static_cast<int>(n.size()) + 1;
+  const int fieldNumsOff = fieldNamesOff + namesLen;
+  const int sortNameOff = fieldNumsOff + 2 * nf;
+  const QByteArray sortName = t.sortName.toLatin1();
+  const QByteArray indexName = def.composite ? table.TextCharset().Encode(def.name, 255) : QByteArray();
+  int used = sortNameOff + static_cast<int>(sortName.size()) + 1;
+  if (def.composite) used += static_cast<int>(indexName.size()) + 1;
+  const int headerSize = (used + f::kDefaultHeaderSize - 1) / f::kDefaultHeaderSize * f::kDefaultHeaderSize;
+  int code = t.blockSizeCode;
+  while (recordSize > code * 1024 - f::kBlockHeaderSize) code *= 2;
+
+  QByteArray raw(headerSize, '\0');
+  auto* p = reinterpret_cast<std::uint8_t*>(raw.data());
+  f::PutU16(p + f::kRecordSize, static_cast<std::uint32_t>(recordSize));
+  f::PutU16(p + f::kHeaderSize, static_cast<std::uint32_t>(headerSize));
+  p[f::kFileType] = def.composite ? (def.maintained ? kXCompositeKept : kXComposite)
+                                  : (def.maintained ? kXSingleKept : kXSingle);
+  p[f::kBlockSizeCode] = static_cast<std::uint8_t>(code);
+  f::PutU16(p + f::kCounter12, kUnknownCounter12);
+  p[kIndexedField] = static_cast<std::uint8_t>(def.fields[0] + 1);
+  f::PutU32(p + f::kRuntimePointer16, f::kPointerBase + 0x1000);
+  f::PutU16(p + f::kNumFields, static_cast<std::uint32_t>(nf));
+  f::PutU16(p + f::kNumKeyFields, static_cast<std::uint32_t>(keyFields));
+  f::PutU32(p + f::kEncryption1, 0xFF00FF00u);
+  p[f::kSortOrder] = t.sortOrder;
+  p[f::kPxChangeCopy] = kX2C;
+  p[f::kChangeCount1] = 1;
+  p[f::kChangeCount2] = Bytes(t.raw)[f::kChangeCount2];
+  f::PutU32(p + f::kTableNamePtr, f::kPointerBase + tableNamePtrOff);
+  f::PutU32(p + f::kFieldInfoPtr, f::kPointerBase + s);
+  p[f::kVersion] = static_cast<std::uint8_t>(version);
+  p[f::kConstant3E] = 0x1F;
+  p[f::kConstant3E + 1] = 0x0F;
+  f::PutU16(p + f::kUsedHeaderLen, static_cast<std::uint32_t>(used));
+  if (def.composite && version >= f::kVersion7) p[kIndexOptions] = def.descending ? 0x11 : 0x01;
+  p[f::kMarker56] = 0x20;
+  f::PutU16(p + f::kExtVersion1, 0x0100u + version);
+  f::PutU16(p + f::kExtVersion2, 0x0100u + version);
+  f::PutU32(p + f::kModifiedTime, static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()));
+  f::PutU16(p + f::kNextFieldId, static_cast<std::uint32_t>(nf + 1));
+  f::PutU16(p + f::kFieldNumsRel, static_cast<std::uint32_t>(fieldNumsOff - f::kFixedEnd));
+  f::PutU16(p + f::kCodePage, t.codePage);
+  p[f::kExt6C] = 1;
+  p[f::kExt6D] = 1;
+  f::PutU16(p + f::kSortNameRel, static_cast<std::uint32_t>(sortNameOff - f::kFixedEnd));
+
+  int namePos = fieldNamesOff;
+  const int indexed = static_cast<int>(def.fields.size());
+  for (int i = 0; i < nf; ++i) {
+    const FieldDef& fd = fields[static_cast<std::size_t>(i)];
+    p[s + 2 * i] = static_cast<std::uint8_t>(fd.type);
+    p[s + 2 * i + 1] = static_cast<std::uint8_t>(fd.type == FieldType::kBcd ? fd.size : StoredSize(fd));
+    f::PutU32(p + fieldNamePtrsOff + 4 * i, f::kPointerBase + namePos);
+    const QByteArray& n = names[static_cast<std::size_t>(i)];
+    std::memcpy(p + namePos, n.constData(), static_cast<std::size_t>(n.size()));
+    namePos += static_cast<int>(n.size()) + 1;
+    std::uint32_t number = static_cast<std::uint32_t>(i + 1);
+    if (i < indexed) {
+      number = static_cast<std::uint32_t>(def.fields[static_cast<std::size_t>(i)] + 1);
+      if (def.descending) number |= kDescendingField;
+    }
+    f::PutU16(p + fieldNumsOff + 2 * i, number);
+  }
+  f::PutU32(p + tableNamePtrOff, f::kPointerBase + tableNameOff);
+  const QString ext = platform::winpath::Extension(file);
+  const QByteArray title = (Stem(file) + ext.toUpper()).toLatin1().left(nameArea - 1);
+  std::memcpy(p + tableNameOff, title.constData(), static_cast<std::size_t>(title.size()));
+  std::memcpy(p + sortNameOff, sortName.constData(), static_cast<std::size_t>(sortName.size()));
+  if (def.composite) {
+    std::memcpy(p + sortNameOff + sortName.size() + 1, indexName.constData(), static_cast<std::size_t>(indexName.size()));
+  }
+  return ParseDbHeader(raw, headerSize, file);
+}
+
+// The .X records of `def` for every record of `table`, flat, and their order.
+struct BuiltRecords {
+  int recordSize = 0;   // of an .X record
+  int keyLength = 0;
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint32_t> order;
+};
+
+BuiltRecords CollectRecords(Table& table, const SecondaryIndexDef& def, int recordSize) {
+  const TableHeader& t = table.Header();
+  BuiltRecords out;
+  out.recordSize = recordSize;
+  out.keyLength = recordSize - 2;
+  if (t.numRecords == 0) return out;
+  struct Piece {
+    int offset;
+    int size;
+  };
+  std::vector<Piece> pieces;
+  for (int i : def.fields) {
+    pieces.push_back({t.offsets[static_cast<std::size_t>(i)], StoredSize(t.fields[static_cast<std::size_t>(i)])});
+  }
+  pieces.push_back({0, t.KeyLength()});
+  out.bytes.resize(static_cast<std::size_t>(t.numRecords) * recordSize);
+  std::size_t n = 0;
+  auto cursor = table.Scan();
+  while (cursor->Advance()) {
+    if (n == t.numRecords) break;  // the cursor fails on the count mismatch below
+    std::uint8_t* r = out.bytes.data() + n * recordSize;
+    const std::uint8_t* src = cursor->RawRecord();
+    for (const Piece& piece : pieces) {
+      std::memcpy(r, src + piece.offset, static_cast<std::size_t>(piece.size));
+      r += piece.size;
+    }
+    PutShort(r, cursor->CurrentBlock());
+    ++n;
+  }
+  out.order.resize(n);
+  for (std::size_t i = 0; i < n; ++i) out.order[i] = static_cast<std::uint32_t>(i);
+  const std::uint8_t* base = out.bytes.data();
+  const std::size_t rs = static_cast<std::size_t>(recordSize);
+  const std::size_t kl = static_cast<std::size_t>(out.keyLength);
+  std::sort(out.order.begin(), out.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return std::memcmp(base + a * rs, base + b * rs, kl) < 0;
+  });
+  return out;
+}
+
+void WriteWholeFile(const QString& name, const QByteArray& header, const std::vector<std::uint8_t>& blocks,
+                    const QByteArray& tail) {
+  platform::File file;
+  platform::ErrorCode rc = platform::File::Open(name, platform::kAccessReadWrite, platform::kShareNone,
+                                                platform::Disposition::kCreateAlways, &file);
+  if (rc != platform::kOk) ThrowIoError(kWriteFailure, name, rc);
+  rc = file.WriteAt(0, header.constData(), static_cast<std::size_t>(header.size()));
+  if (rc == platform::kOk && !blocks.empty()) {
+    rc = file.WriteAt(static_cast<std::uint64_t>(header.size()), blocks.data(), blocks.size());
+  }
+  if (rc == platform::kOk && !tail.isEmpty()) {
+    rc = file.WriteAt(static_cast<std::uint64_t>(header.size()), tail.constData(), static_cast<std::size_t>(tail.size()));
+  }
+  if (rc == platform::kOk) rc = file.Close();
+  if (rc != platform::kOk) {
+    file.Close();
+    platform::DeleteFile(name);
+    ThrowIoError(kWriteFailure, name, rc);
+  }
+}
+
+QString TempName(const QString& name) { return name + QStringLiteral("~"); }
+QString BackupName(const QString& name) { return name + QStringLiteral("-"); }
+
+}  // namespace
+
+QString SecondaryIndexCompanion(const QString& xName) {
+  const QString ext = platform::winpath::Extension(xName);
+  if (ext.size() < 2) return xName;
+  const int at = static_cast<int>(xName.size() - ext.size());  // the letter after the dot
+  QString y = xName;
+  y[at] = xName[at].isLower() ? u'y' : u'Y';
+  return y;
+}
+
+std::vector<SecondaryIndexDef> ListSecondaryIndexes(Table& table) {
+  const QString& db = table.Name();
+  const QString folder = Folder(db);
+  const QString stem = Stem(db);
+  std::vector<platform::DirEntry> entries;
+  if (const platform::ErrorCode rc = platform::ListDirectory(folder, &entries); rc != platform::kOk) {
+    ThrowIoError(kReadFailure, db, rc);
+  }
+  std::vector<QString> names;
+  for (const platform::DirEntry& e : entries) {
+    if (e.isDirectory || e.name.size() != stem.size() + 3 || !e.name.startsWith(stem, Qt::CaseInsensitive)) continue;
+    if (IsIndexDataExtension(e.name.mid(stem.size()))) {
+      names.push_back(folder + e.name);
+    }
+  }
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+  });
+  std::vector<SecondaryIndexDef> out;
+  for (const QString& name : names) out.push_back(ReadDefinition(table, name));
+  return out;
+}
+
+QString CannotBuildReason(const Table& table, const SecondaryIndexDef& def, bool withRecords) {
+  const TableHeader& t = table.Header();
+  if (t.version < 5) return QStringLiteral("Indexes of tables before Paradox 4 are not built.");
+  if (t.cryptKey != 0) {
+    return QStringLiteral("Whether the suite's engine encrypts the index files of an encrypted table is not known.");
+  }
+  if (def.fields.empty()) return QStringLiteral("The index has no fields.");
+  for (int field : def.fields) {
+    if (field < 0 || field >= static_cast<int>(t.fields.size()) ||
+        IsBlobType(t.fields[static_cast<std::size_t>(field)].type)) {
+      return QStringLiteral("The index's fields are not fields of the table that can be indexed.");
+    }
+  }
+  if (!withRecords) return QString();
+  if (!t.Keyed()) return QStringLiteral("How the suite's engine numbers the records of a table without a key in an index is not known.");
+  if (def.descending) return QStringLiteral("How the suite's engine stores a descending index is not known.");
+  if (def.letterCase != LetterCase::kSensitive) {
+    return QStringLiteral("How the suite's engine marks and orders an index that ignores letter case is not known.");
+  }
+  return QString();
+}
+
+std::vector<SecondaryRecord> ExpectedSecondaryRecords(Table& table, const SecondaryIndexDef& def) {
+  if (const QString why = CannotBuildReason(table, def, table.RecordCount() > 0); !why.isEmpty()) {
+    ThrowEngineError(kNotSupported, def.fileName, why);
+  }
+  int keyFields = 0;
+  const std::vector<FieldDef> fields = IndexDataFields(table.Header(), def, &keyFields);
+  int recordSize = 0;
+  for (const FieldDef& fd : fields) recordSize += StoredSize(fd);
+  const BuiltRecords built = CollectRecords(table, def, recordSize);
+  std::vector<SecondaryRecord> out;
+  out.reserve(built.order.size());
+  for (std::uint32_t i : built.order) {
+    const std::uint8_t* r = built.bytes.data() + static_cast<std::size_t>(i) * built.recordSize;
+    out.push_back({std::string(reinterpret_cast<const char*>(r), static_cast<std::size_t>(built.keyLength)),
+                   GetShort(r + built.keyLength)});
+  }
+  return out;
+}
+
+std::vector<SecondaryRecord> ReadSecondaryRecords(const Table& table, const SecondaryIndexDef& def,
+                                                  const QString& password) {
+  std::unique_ptr<Table> x = Table::Open(def.fileName, OpenOptions{false, password});
+  const TableHeader& h = x->Header();
+  const int keyLength = h.KeyLength();
+  const bool keyed = table.Header().Keyed();
+  const int blockAt = keyed ? keyLength : h.offsets[static_cast<std::size_t>(h.numKeyFields - 1)];
+  std::vector<SecondaryRecord> out;
+  auto cursor = x->Scan();
+  while (cursor->Advance()) {
+    const std::uint8_t* r = cursor->RawRecord();
+    out.push_back({std::string(reinterpret_cast<const char*>(r), static_cast<std::size_t>(keyLength)),
+                   GetShort(r + blockAt)});
+  }
+  return out;
+}
+
+QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def, const QString& password) {
+  QStringList findings;
+  const QString xFile = platform::winpath::FileName(def.fileName);
+  const QString yName = SecondaryIndexCompanion(def.fileName);
+  const QString yFile = platform::winpath::FileName(yName);
+  std::vector<SecondaryRecord> actual;
+  std::vector<IndexEntry> blocks;  // of the .X: first key, block, records
+  std::unique_ptr<Table> x;
+  try {
+    x = Table::Open(def.fileName, OpenOptions{false, password});
+    const int keyLength = x->Header().KeyLength();
+    const bool keyed = table.Header().Keyed();
+    const int blockAt = keyed ? keyLength : x->Header().offsets[static_cast<std::size_t>(x->Header().numKeyFields - 1)];
+    auto cursor = x->Scan();
+    while (cursor->Advance()) {
+      const std::uint8_t* r = cursor->RawRecord();
+      SecondaryRecord rec{std::string(reinterpret_cast<const char*>(r), static_cast<std::size_t>(keyLength)),
+                          GetShort(r + blockAt)};
+      if (blocks.empty() || blocks.back().block != cursor->CurrentBlock()) {
+        blocks.push_back({rec.key, cursor->CurrentBlock(), 0});
+      }
+      ++blocks.back().count;
+      if (!actual.empty() && actual.back().key >= rec.key) {
+        findings << QStringLiteral("%1: records out of key order (record %2, block %3)")
+                        .arg(xFile).arg(actual.size() + 1).arg(cursor->CurrentBlock());
+        return findings;
+      }
+      actual.push_back(std::move(rec));
+    }
+  } catch (const platform::EDBEngineError& e) {
+    findings << ErrorFinding(e, def.fileName);
+    return findings;
+  }
+  try {
+    const std::vector<IndexEntry> leaves = ReadPrimaryIndex(
+        yName, x->Header(), def.composite ? kYComposite : kYSingle);
+    if (leaves.size() != blocks.size()) {
+      findings << QStringLiteral("%1: %2 entries for %3 blocks of %4").arg(yFile).arg(leaves.size()).arg(blocks.size()).arg(xFile);
+    } else {
+      for (std::size_t i = 0; i < leaves.size(); ++i) {
+        if (leaves[i].key != blocks[i].key || leaves[i].block != blocks[i].block || leaves[i].count != blocks[i].count) {
+          findings << QStringLiteral("%1: entry %2 does not match block %3 of %4").arg(yFile).arg(i + 1).arg(blocks[i].block).arg(xFile);
+          break;
+        }
+      }
+    }
+  } catch (const platform::EDBEngineError& e) {
+    findings << ErrorFinding(e, yName);
+  }
+  if (!def.maintained || !CannotBuildReason(table, def, table.RecordCount() > 0).isEmpty()) return findings;
+  const std::vector<SecondaryRecord> expected = ExpectedSecondaryRecords(table, def);
+  if (expected.size() != actual.size()) {
+    findings << QStringLiteral("%1: holds %2 records, the table %3").arg(xFile).arg(actual.size()).arg(expected.size());
+    return findings;
+  }
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i].key != actual[i].key) {
+      findings << QStringLiteral("%1: record %2 does not match the table's records").arg(xFile).arg(i + 1);
+      break;
+    }
+    if (expected[i].block != actual[i].block) {
+      findings << QStringLiteral("%1: record %2 points to block %3, its record is in block %4")
+                      .arg(xFile).arg(i + 1).arg(actual[i].block).arg(expected[i].block);
+      break;
+    }
+  }
+  return findings;
+}
+
+void BuildSecondaryIndex(Table& table, const SecondaryIndexDef& def) {
+  SecondaryIndexBatch batch;
+  batch.Prepare(table, def);
+  batch.Commit();
+}
+
+SecondaryIndexBatch::~SecondaryIndexBatch() { Discard(); }
+
+void SecondaryIndexBatch::Prepare(Table& table, const SecondaryIndexDef& def, bool asEmpty) {
+  if (const QString why = CannotBuildReason(table, def, !asEmpty && table.RecordCount() > 0); !why.isEmpty()) {
+    ThrowEngineError(kNotSupported, def.fileName, why);
+  }
+  TableHeader x = BuildIndexDataHeader(table, def);
+  const BuiltRecords built = asEmpty ? BuiltRecords{} : CollectRecords(table, def, x.recordSize);
+  const int rs = x.recordSize;
+  const int cap = x.Capacity();
+  const std::size_t bs = static_cast<std::size_t>(x.BlockSize());
+  const std::size_t count = built.order.size();
+  const std::size_t blocks = (count + cap - 1) / cap;
+  if (blocks > static_cast<std::size_t>(f::kMaxBlocks)) {
+    ThrowEngineError(kTableFull, def.fileName, QStringLiteral("The index cannot hold more blocks."));
+  }
+  std::vector<std::uint8_t> data(blocks * bs, 0);
+  std::vector<IndexEntry> leaves;
+  leaves.reserve(blocks);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    std::uint8_t* blk = data.data() + b * bs;
+    const std::size_t first = b * cap;
+    const int inBlock = static_cast<int>(std::min<std::size_t>(cap, count - first));
+    const int number = static_cast<int>(b) + 1;
+    f::PutU16(blk + f::kBlockNext, b + 1 < blocks ? static_cast<std::uint32_t>(number + 1) : 0);
+    f::PutU16(blk + f::kBlockPrev, static_cast<std::uint32_t>(number - 1));
+    f::PutU16(blk + f::kBlockLastOffset, static_cast<std::uint32_t>((inBlock - 1) * rs) & 0xFFFF);
+    std::uint8_t* out = blk + f::kBlockHeaderSize;
+    for (int r = 0; r < inBlock; ++r, out += rs) {
+      std::memcpy(out, built.bytes.data() + static_cast<std::size_t>(built.order[first + r]) * rs,
+                  static_cast<std::size_t>(rs));
+    }
+    leaves.push_back({std::string(reinterpret_cast<const char*>(blk + f::kBlockHeaderSize),
+                                  static_cast<std::size_t>(x.KeyLength())),
+                      number, inBlock});
+  }
+  x.numRecords = static_cast<std::uint32_t>(count);
+  x.usedBlocks = x.totalBlocks = static_cast<int>(blocks);
+  x.firstBlock = blocks > 0 ? 1 : 0;
+  x.lastBlock = static_cast<int>(blocks);
+  x.StoreCounters();
+  const QString yName = SecondaryIndexCompanion(def.fileName);
+  const QString yTitle = Stem(yName) + platform::winpath::Extension(yName).toUpper();
+  const QByteArray y = BuildIndexFile(x, leaves, yTitle, def.composite ? kYComposite : kYSingle);
+
+  const QString xTemp = TempName(def.fileName);
+  const QString yTemp = TempName(yName);
+  files_.push_back({xTemp, def.fileName});
+  WriteWholeFile(xTemp, x.raw, data, QByteArray());
+  files_.push_back({yTemp, yName});
+  WriteWholeFile(yTemp, y, {}, QByteArray());
+}
+
+void SecondaryIndexBatch::Commit() {
+  struct Step {
+    const Pending* file;
+    bool backedUp;
+  };
+  std::vector<Step> done;
+  auto undo = [&]() {
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+      platform::MoveFile(it->file->target, it->file->temp);
+      if (it->backedUp) platform::MoveFile(BackupName(it->file->target), it->file->target);
+    }
+  };
+  for (const Pending& p : files_) {
+    const QString backup = BackupName(p.target);
+    const bool exists = platform::FileExists(p.target);
+    if (exists) {
+      platform::DeleteFile(backup);
+      if (const platform::ErrorCode rc = platform::MoveFile(p.target, backup); rc != platform::kOk) {
+        undo();
+        Discard();
+        ThrowIoError(kWriteFailure, p.target, rc);
+      }
+    }
+    if (const platform::ErrorCode rc = platform::MoveFile(p.temp, p.target); rc != platform::kOk) {
+      if (exists) platform::MoveFile(backup, p.target);
+      undo();
+      Discard();
+      ThrowIoError(kWriteFailure, p.target, rc);
+    }
+    done.push_back({&p, exists});
+  }
+  for (const Step& s : done) {
+    if (s.backedUp) platform::DeleteFile(BackupName(s.file->target));
+  }
+  files_.clear();
+}
+
+void SecondaryIndexBatch::Discard() {
+  for (const Pending& p : files_) platform::DeleteFile(p.temp);
+  files_.clear();
+}
+
+}  // namespace tables::engine

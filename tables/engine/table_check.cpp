@@ -1,0 +1,222 @@
+#include "tables/engine/table_check.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/winpath.h"
+#include "tables/engine/engine_errors.h"
+#include "tables/engine/format.h"
+#include "tables/engine/primary_index.h"
+#include "tables/engine/secondary_index.h"
+#include "tables/engine/table.h"
+
+namespace tables::engine {
+
+namespace f = format;
+
+namespace {
+
+constexpr int kMaxBlobFindings = 10;
+
+QString FileOf(const QString& name) { return platform::winpath::FileName(name); }
+
+QString Finding(const QString& name, const QString& what) { return FileOf(name) + QStringLiteral(": ") + what; }
+
+// Walks the chain; returns its blocks (first key, number, records) and adds
+// findings about the chain, key order and blob references.
+std::vector<IndexEntry> CheckData(Table& t, TableCheck* out) {
+  const TableHeader& h = t.Header();
+  const int keyLength = h.KeyLength();
+  std::vector<IndexEntry> chain;
+  int blobFindings = 0;
+  std::uint64_t record = 0;
+  try {
+    auto cursor = t.Scan();
+    const std::uint8_t* prev = nullptr;
+    std::vector<std::uint8_t> prevKey(static_cast<std::size_t>(keyLength));
+    while (cursor->Advance()) {
+      ++record;
+      const std::uint8_t* r = cursor->RawRecord();
+      if (chain.empty() || chain.back().block != cursor->CurrentBlock()) {
+        chain.push_back({std::string(reinterpret_cast<const char*>(r), static_cast<std::size_t>(keyLength)),
+                         cursor->CurrentBlock(), 0});
+      }
+      ++chain.back().count;
+      if (h.Keyed()) {
+        if (prev != nullptr && std::memcmp(prevKey.data(), r, static_cast<std::size_t>(keyLength)) >= 0 &&
+            out->dataIntact) {
+          out->findings << Finding(t.Name(), QStringLiteral("records out of key order (record %1, block %2)")
+                                                 .arg(record).arg(cursor->CurrentBlock()));
+          out->dataIntact = false;
+        }
+        std::memcpy(prevKey.data(), r, static_cast<std::size_t>(keyLength));
+        prev = r;
+      }
+      for (std::size_t i = 0; i < h.fields.size(); ++i) {
+        if (!IsBlobType(h.fields[i].type) || blobFindings >= kMaxBlobFindings) continue;
+        try {
+          t.ReadBlob(h.fields[i], r + h.offsets[i]);
+        } catch (const platform::EDBEngineError& e) {
+          ++blobFindings;
+          out->findings << ErrorFinding(e, t.Name()) +
+                               QStringLiteral(" (record %1, field %2)").arg(record).arg(h.fields[i].name);
+          out->dataIntact = false;
+        }
+      }
+    }
+  } catch (const platform::EDBEngineError& e) {
+    out->findings << ErrorFinding(e, t.Name()) + QStringLiteral(" (after record %1)").arg(record);
+    out->dataIntact = false;
+    return {};
+  }
+  return chain;
+}
+
+// The free blocks: each outside the chain, visited once; chain and free
+// blocks together make up the file.
+void CheckFreeBlocks(Table& t, const std::vector<IndexEntry>& chain, TableCheck* out) {
+  const TableHeader& h = t.Header();
+  std::vector<bool> seen(static_cast<std::size_t>(h.totalBlocks) + 1, false);
+  for (const IndexEntry& e : chain) seen[static_cast<std::size_t>(e.block)] = true;
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(h.BlockSize()));
+  int free = 0;
+  for (int b = h.freeBlock; b != 0;) {
+    if (b < 0 || b > h.totalBlocks || seen[static_cast<std::size_t>(b)]) {
+      out->findings << Finding(t.Name(), QStringLiteral("the free-block list is broken (block %1)").arg(b));
+      out->dataIntact = false;
+      return;
+    }
+    seen[static_cast<std::size_t>(b)] = true;
+    ++free;
+    t.ReadBlocks(b, 1, block.data());
+    b = f::U16(block.data() + f::kBlockNext);
+  }
+  const int lost = h.totalBlocks - static_cast<int>(chain.size()) - free;
+  if (lost != 0) {
+    out->findings << Finding(t.Name(), QStringLiteral("%1 blocks are neither in the chain nor free").arg(lost));
+    out->dataIntact = false;
+  }
+}
+
+void CheckPrimaryIndex(Table& t, const std::vector<IndexEntry>& chain, TableCheck* out) {
+  const QString px = Table::CompanionName(t.Name(), QStringLiteral("PX"));
+  std::vector<IndexEntry> leaves;
+  try {
+    leaves = ReadPrimaryIndex(px, t.Header());
+  } catch (const platform::EDBEngineError& e) {
+    out->findings << ErrorFinding(e, px);
+    out->staleIndexes << px;
+    return;
+  }
+  const std::size_t n = std::min(leaves.size(), chain.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const IndexEntry& a = leaves[i];
+    const IndexEntry& b = chain[i];
+    if (a.block != b.block || a.count != b.count || a.key != b.key) {
+      out->findings << Finding(px, a.block != b.block
+                                       ? QStringLiteral("entry %1 points to block %2, the chain has block %3")
+                                             .arg(i + 1).arg(a.block).arg(b.block)
+                                       : a.count != b.count
+                                             ? QStringLiteral("entry %1 counts %2 records, block %3 holds %4")
+                                                   .arg(i + 1).arg(a.count).arg(b.block).arg(b.count)
+                                             : QStringLiteral("entry %1 has not the first key of block %2")
+                                                   .arg(i + 1).arg(b.block));
+      out->staleIndexes << px;
+      return;
+    }
+  }
+  if (leaves.size() != chain.size()) {
+    out->findings << Finding(px, QStringLiteral("%1 entries for %2 data blocks").arg(leaves.size()).arg(chain.size()));
+    out->staleIndexes << px;
+  }
+}
+
+}  // namespace
+
+QString ErrorFinding(const platform::EDBEngineError& e, const QString& file) {
+  QString named = FileOf(file);
+  QStringList what;
+  for (const platform::EngineErrorEntry& entry : e.Entries()) {
+    if (entry.context.startsWith(QStringLiteral("File: "))) {
+      named = FileOf(entry.context.mid(6));
+    } else {
+      what << entry.context.simplified();
+    }
+  }
+  if (what.isEmpty()) what << EngineErrorText(e.ErrorCode());
+  return named + QStringLiteral(": ") + what.join(u' ');
+}
+
+TableCheck CheckTable(const QString& dbName, const QString& password) {
+  TableCheck out;
+  std::unique_ptr<Table> t;
+  try {
+    t = Table::Open(dbName, OpenOptions{false, password});
+  } catch (const platform::EDBEngineError& e) {
+    if (e.ErrorCode() != kHeaderCorrupt) throw;
+    out.findings << ErrorFinding(e, Table::DbName(dbName));
+    out.dataIntact = false;
+    return out;
+  }
+  const std::vector<IndexEntry> chain = CheckData(*t, &out);
+  if (out.dataIntact) CheckFreeBlocks(*t, chain, &out);
+  if (!out.dataIntact) return out;  // indexes cannot be judged against damaged data
+  if (t->Header().Keyed()) CheckPrimaryIndex(*t, chain, &out);
+  std::vector<SecondaryIndexDef> defs;
+  try {
+    defs = ListSecondaryIndexes(*t);
+  } catch (const platform::EDBEngineError& e) {
+    out.findings << ErrorFinding(e, t->Name());
+  }
+  for (const SecondaryIndexDef& def : defs) {
+    const QStringList found = CheckSecondaryIndex(*t, def, password);
+    if (found.isEmpty()) continue;
+    out.findings << found;
+    out.staleIndexes << def.fileName;
+  }
+  return out;
+}
+
+QStringList RepairIndexes(const QString& dbName, const QString& password, const TableCheck& found) {
+  const QString db = Table::DbName(dbName);
+  if (!found.dataIntact) {
+    ThrowEngineError(kFileCorrupt, db, QStringLiteral("The data records are damaged; indexes are not rebuilt from them."));
+  }
+  QStringList rebuilt;
+  if (found.staleIndexes.isEmpty()) return rebuilt;
+  // Held against every other open while the indexes are replaced.
+  std::unique_ptr<Table> t = Table::Open(db, OpenOptions{false, password, true});
+  std::vector<SecondaryIndexDef> defs = ListSecondaryIndexes(*t);
+  QStringList companions;
+  for (const char* ext : {"PX", "MB", "LCK"}) companions << Table::CompanionName(t->Name(), QString::fromLatin1(ext));
+  for (const SecondaryIndexDef& def : defs) companions << def.fileName << SecondaryIndexCompanion(def.fileName);
+  for (const QString& file : companions) {
+    platform::File probe;
+    const platform::ErrorCode rc = platform::File::Open(file, platform::kAccessRead, platform::kShareNone,
+                                                        platform::Disposition::kOpenExisting, &probe);
+    if (rc == platform::kErrorSharingViolation || rc == platform::kErrorLockViolation) {
+      ThrowEngineError(kTableBusy, t->Name());
+    }
+  }
+  const QString px = Table::CompanionName(t->Name(), QStringLiteral("PX"));
+  if (found.staleIndexes.contains(px, Qt::CaseInsensitive)) {
+    TableCheck scan;
+    const std::vector<IndexEntry> chain = CheckData(*t, &scan);
+    if (!scan.dataIntact) ThrowEngineError(kFileCorrupt, t->Name(), scan.findings.join(u' '));
+    WritePrimaryIndex(px, t->Header(), chain);
+    rebuilt << px;
+  }
+  SecondaryIndexBatch batch;
+  for (const SecondaryIndexDef& def : defs) {
+    if (!found.staleIndexes.contains(def.fileName, Qt::CaseInsensitive)) continue;
+    batch.Prepare(*t, def);
+    rebuilt << def.fileName;
+  }
+  batch.Commit();
+  return rebuilt;
+}
+
+}  // namespace tables::engine

@@ -1,0 +1,203 @@
+// tablecheck, run as its own process, on damaged copies of a table with a
+// secondary index: each finding named, --repair cleaning the index files
+// where the data is intact and refusing where it is not.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/files.h"
+#include "tables/engine/engine_errors.h"
+#include "tables/engine/format.h"
+#include "tables/engine/secondary_index.h"
+#include "tables/engine/table.h"
+#include "tables/engine/table_check.h"
+#include "tests/support/temp_layout.h"
+#include "tests/tables/engine/engine_test_util.h"
+
+namespace te = tables::engine;
+namespace fs = std::filesystem;
+using enginetest::ErrorOf;
+using enginetest::Field;
+
+namespace {
+
+struct Result {
+  std::string out;
+  int status;
+};
+
+Result Check(const std::string& args) {
+  const std::string command = std::string(TABLECHECK_PATH) + " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  Result r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
+  const int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+const QString kTable = QStringLiteral("C:\\T.DB");
+constexpr int kXRecordSize = 10; // Day, Id, Blk Num
+
+class TablecheckTest : public ::testing::Test {
+ public:  // the damage cases use them
+  void SetUp() override {
+    te::TableDef def;
+    def.fields = {Field("Id", te::FieldType::kLong), Field("Day", te::FieldType::kDate),
+                  Field("Name", te::FieldType::kAlpha, 12), Field("Qty", te::FieldType::kLong)};
+    def.keyFields = 1;
+    te::Table::Create(kTable, def);
+    {
+      std::unique_ptr<te::Table> t = te::Table::Open(kTable);
+      te::SecondaryIndexDef day;
+      day.fileName = QStringLiteral("C:\\T.X02");
+      day.name = QStringLiteral("Day");
+      day.fields = {1};
+      te::BuildSecondaryIndex(*t, day);
+    }
+    Add(0, 300);  // four data blocks, two index blocks
+  }
+  void Add(int from, int to) {
+    std::unique_ptr<te::Table> t = te::Table::Open(kTable, te::OpenOptions{true, {}});
+    for (int i = from; i < to; ++i) t->Add({i, QDate(2024, 1, 1).addDays(i % 40), QStringLiteral("n%1").arg(i), i});
+    t->Close();
+  }
+  // Changes byte `at` of `file` by `f`.
+  void Patch(const char* file, int at, const std::function<void(QByteArray&)>& f) {
+    QByteArray bytes = layout_.ReadFile(file);
+    ASSERT_LT(at, bytes.size());
+    f(bytes);
+    layout_.WriteFile(file, bytes);
+  }
+  std::string Path() const { return layout_.Host("T.DB"); }
+
+  testsupport::TempLayout layout_;
+};
+
+TEST_F(TablecheckTest, ACleanTableIsOkAndWrongUsageIsTwo) {
+  Result r = Check(Path());
+  EXPECT_EQ(r.out, "ok\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Check("").status, 2);
+  EXPECT_EQ(Check("--fix " + Path()).status, 2);
+  r = Check(layout_.Host("Missing.DB"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Table does not exist."), std::string::npos) << r.out;
+}
+
+struct Damage {
+  const char* name;
+  std::function<void(TablecheckTest&)> apply;
+  const char* finding;  // a part of the one finding expected
+};
+
+TEST_F(TablecheckTest, DamagedIndexesAreNamedAndRepairedFromTheRecords) {
+  const QByteArray db = layout_.ReadFile("T.DB");
+  const QByteArray px = layout_.ReadFile("T.PX");
+  const QByteArray x = layout_.ReadFile("T.X02");
+  const QByteArray y = layout_.ReadFile("T.Y02");
+  const Damage cases[] = {
+      {"truncated index",
+       [](TablecheckTest& t) { t.layout_.WriteFile("T.X02", t.layout_.ReadFile("T.X02").left(0x800 + 100)); },
+       "T.X02: "},
+      {"stale index after records were added",
+       [&](TablecheckTest& t) {
+         t.Add(300, 320);
+         t.layout_.WriteFile("T.X02", x);
+         t.layout_.WriteFile("T.Y02", y);
+       },
+       "T.X02: holds 300 records, the table 320"},
+      {"wrong block number",
+       [](TablecheckTest& t) {
+         // Record 4 of the index: its Blk Num -> 9.
+         t.Patch("T.X02", 0x800 + 6 + 3 * kXRecordSize + 9, [](QByteArray& b) { b[0x800 + 6 + 3 * kXRecordSize + 9] = 9; });
+       },
+       "T.X02: record 4 points to block 9"},
+      {"index of the index",
+       [](TablecheckTest& t) { t.Patch("T.Y02", 0x800 + 6 + 8, [](QByteArray& b) { b[0x800 + 6 + 8 + 1] = 7; }); },
+       "T.Y02: "},
+      {"primary index entry",
+       [](TablecheckTest& t) { t.Patch("T.PX", 0x800 + 6 + 4 + 1, [](QByteArray& b) { b[0x800 + 6 + 4 + 1] = 3; }); },
+       "T.PX: entry 1 points to block 3"},
+  };
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.name);
+    layout_.WriteFile("T.DB", db);
+    layout_.WriteFile("T.PX", px);
+    layout_.WriteFile("T.X02", x);
+    layout_.WriteFile("T.Y02", y);
+    c.apply(*this);
+    const QByteArray data = layout_.ReadFile("T.DB");
+    Result r = Check(Path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(c.finding), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+
+    r = Check("--repair " + Path());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("rebuilt\nok\n"), std::string::npos) << r.out;
+    EXPECT_EQ(layout_.ReadFile("T.DB"), data);  // the records are not touched
+    EXPECT_EQ(Check(Path()).out, "ok\n");
+  }
+}
+
+TEST_F(TablecheckTest, DamagedDataIsReportedAndNotRepaired) {
+  const struct {
+    const char* name;
+    int at;           // byte of T.DB
+    std::uint8_t to;
+    const char* finding;
+  } cases[] = {
+      {"chain leaves the file", 0x800, 9, "T.DB: The block chain leaves the file (block 9)"},
+      {"broken back link", 0x800 + 2048 + 2, 3, "T.DB: Block 2 has a wrong back link."},
+      {"record count", 0x06, 7, "T.DB: The blocks do not match the header's counts."},
+      {"key order", 0x800 + 6 + 3, 0x50, "T.DB: records out of key order (record 2, block 1)"},
+  };
+  const QByteArray db = layout_.ReadFile("T.DB");
+  const QByteArray x = layout_.ReadFile("T.X02");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    layout_.WriteFile("T.DB", db);
+    Patch("T.DB", c.at, [&](QByteArray& b) { b[c.at] = static_cast<char>(c.to); });
+    const QByteArray damaged = layout_.ReadFile("T.DB");
+    Result r = Check(Path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(c.finding), std::string::npos) << r.out;
+    r = Check("--repair " + Path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("T.DB: the data records are damaged; no index was rebuilt"), std::string::npos) << r.out;
+    EXPECT_EQ(layout_.ReadFile("T.DB"), damaged);
+    EXPECT_EQ(layout_.ReadFile("T.X02"), x);
+  }
+  // A header that promises more blocks than the file holds.
+  layout_.WriteFile("T.DB", db.left(0x800 + 2 * 2048));
+  const Result r = Check(Path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("T.DB: The file is shorter than its blocks."), std::string::npos) << r.out;
+}
+
+TEST_F(TablecheckTest, RepairWaitsForOtherHoldersOfTheTable) {
+  layout_.WriteFile("T.X02", layout_.ReadFile("T.X02").left(0x800 + 100));
+  const te::TableCheck found = te::CheckTable(kTable);
+  ASSERT_EQ(found.staleIndexes, QStringList{QStringLiteral("C:\\T.X02")});
+  for (const char* held : {"C:\\T.DB", "C:\\T.Y02"}) {
+    SCOPED_TRACE(held);
+    platform::File holder;
+    ASSERT_EQ(platform::File::Open(QString::fromLatin1(held), platform::kAccessRead, platform::kShareRead,
+                                   platform::Disposition::kOpenExisting, &holder),
+              platform::kOk);
+    EXPECT_EQ(ErrorOf([&] { te::RepairIndexes(kTable, QString(), found); }), te::kTableBusy);
+    EXPECT_EQ(layout_.ReadFile("T.X02").size(), 0x800 + 100);
+  }
+  EXPECT_EQ(te::RepairIndexes(kTable, QString(), found), QStringList{QStringLiteral("C:\\T.X02")});
+  EXPECT_TRUE(te::CheckTable(kTable).findings.isEmpty());
+}
+
+}  // namespace
