@@ -1,5 +1,6 @@
 #include "tables/kassa/carry_over.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -73,6 +74,20 @@ bool HasExtension(const QString& file, const QString& ext) {
   return platform::winpath::Extension(file).compare(ext, Qt::CaseInsensitive) == 0;
 }
 
+// Where a composite index over text keeps whether it ignores letter case is
+// not known. Its records tell for the values it holds: when they come in the
+// order of a case-sensitive index, a case-sensitive index over the same
+// values (the new table's, whose texts only got room to grow) is the same.
+bool IsInCaseSensitiveOrder(te::Table& table, const te::SecondaryIndexDef& def, const QString& password) {
+  te::SecondaryIndexDef sensitive = def;
+  sensitive.letterCase = te::LetterCase::kSensitive;
+  if (!te::CannotBuildReason(table, sensitive, true).isEmpty()) return false;
+  const std::vector<te::SecondaryRecord> stored = te::ReadSecondaryRecords(table, def, password);
+  const std::vector<te::SecondaryRecord> expected = te::ExpectedSecondaryRecords(table, sensitive);
+  return std::equal(stored.begin(), stored.end(), expected.begin(), expected.end(),
+                    [](const te::SecondaryRecord& a, const te::SecondaryRecord& b) { return a.key == b.key; });
+}
+
 }  // namespace
 
 OldKassa InspectOldKassa(const QString& kassaDb) {
@@ -113,6 +128,12 @@ OldKassa InspectOldKassa(const QString& kassaDb) {
   }
   for (std::size_t i = 0; i < std::size(kCarriedNames); ++i) {
     if (lossless[i]) old.carriedFields << table->Fields()[static_cast<std::size_t>(fieldOf[i])].name;
+  }
+  old.indexes = te::ListSecondaryIndexes(*table);
+  for (te::SecondaryIndexDef& def : old.indexes) {
+    if (def.letterCase == te::LetterCase::kUnknown && IsInCaseSensitiveOrder(*table, def, old.password)) {
+      def.letterCase = te::LetterCase::kSensitive;
+    }
   }
   return old;
 }
@@ -167,26 +188,43 @@ bool ValidityChecksFit(const std::vector<te::FieldDef>& oldFields, const std::ve
 
 QStringList CarryCompanions(const OldKassa& old, const QString& kassa0Db) {
   QStringList lines;
-  std::vector<te::FieldDef> newFields;
-  {
-    std::unique_ptr<te::Table> created = te::Table::Open(kassa0Db, te::OpenOptions{false, old.password});
-    newFields = created->Fields();
-  }
+  std::unique_ptr<te::Table> kassa0 = te::Table::Open(kassa0Db, te::OpenOptions{false, old.password});
+  const std::vector<te::FieldDef>& newFields = kassa0->Fields();
   for (const QString& file : CompanionFiles(old.db)) {
-    if (HasExtension(file, QStringLiteral("VAL"))) {
-      if (ValidityChecksFit(old.header.fields, newFields)) {
-        CopyFile(file, CompanionFor(file, kassa0Db));
-      } else {
-        lines << QStringLiteral("Valideringsfilen %1 togs bort: den gäller fält som inte finns kvar "
-                                "på samma plats i den nya layouten.")
-                     .arg(FileNameOf(file));
-      }
+    if (!HasExtension(file, QStringLiteral("VAL"))) continue;
+    if (ValidityChecksFit(old.header.fields, newFields)) {
+      CopyFile(file, CompanionFor(file, kassa0Db));
+    } else {
+      lines << QStringLiteral("Valideringsfilen %1 togs bort: den gäller fält som inte finns kvar "
+                              "på samma plats i den nya tabellen.")
+                   .arg(FileNameOf(file));
+    }
+  }
+  // Each index over the same fields by name, built from the new records.
+  for (const te::SecondaryIndexDef& def : old.indexes) {
+    te::SecondaryIndexDef carried = def;
+    carried.fileName = CompanionFor(def.fileName, kassa0Db);
+    carried.fields.clear();
+    QStringList missing;
+    for (int field : def.fields) {
+      const QString& name = old.header.fields[static_cast<std::size_t>(field)].name;
+      const int at = kassa0->FieldIndex(name);
+      if (at < 0) missing << name;
+      carried.fields.push_back(at);
+    }
+    if (!missing.isEmpty()) {
+      lines << QStringLiteral("Indexet %1 togs bort: %2 %3 finns inte i den nya tabellen.")
+                   .arg(FileNameOf(def.fileName),
+                        missing.size() == 1 ? QStringLiteral("fältet") : QStringLiteral("fälten"),
+                        missing.join(QStringLiteral(", ")));
       continue;
     }
-    const QString ext = platform::winpath::Extension(file).toUpper();
-    if (ext.startsWith(u'X')) {
-      lines << QStringLiteral("Indexet %1 kunde inte föras över och togs bort.").arg(FileNameOf(file));
+    if (!te::CannotBuildReason(*kassa0, carried, kassa0->RecordCount() > 0).isEmpty()) {
+      lines << QStringLiteral("Indexet %1 togs bort: det kan inte byggas om för den nya tabellen.")
+                   .arg(FileNameOf(def.fileName));
+      continue;
     }
+    te::BuildSecondaryIndex(*kassa0, carried);
   }
   return lines;
 }

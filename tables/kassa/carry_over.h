@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tables/engine/header.h"
+#include "tables/engine/secondary_index.h"
 
 namespace tables::kassa {
 
@@ -32,11 +33,13 @@ struct OldKassa {
   engine::TableHeader header;
   QString password;                 // the one that opened it; empty if none was needed
   QStringList carriedFields;        // of "Antal", "Summa", as the old table names them
+  std::vector<engine::SecondaryIndexDef> indexes;
 };
 
 // Opens the old table (asking for its password through the session when it
-// is encrypted) and looks at its fields and values. Fails with the engine's
-// errors (kNoSuchTable when there is none).
+// is encrypted) and looks at its fields, values and secondary indexes. Fails
+// with the engine's errors (kNoSuchTable when there is none, kIndexCorrupt
+// for an index file that is not one of the table's).
 OldKassa InspectOldKassa(const QString& kassaDb);
 
 // The copying statement: the key fields and the carried ones.

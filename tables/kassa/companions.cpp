@@ -59,6 +59,8 @@ std::vector<QString> CompanionFiles(const QString& db) { return Find(db, QString
 
 std::vector<QString> AsideCompanionFiles(const QString& db) { return Find(db, kAside); }
 
+std::vector<QString> ScratchCompanionFiles(const QString& db) { return Find(db, QStringLiteral("~")); }
+
 QString CompanionFor(const QString& file, const QString& db) {
   const QString ext = platform::winpath::Extension(platform::winpath::FileName(file));
   return db.left(db.size() - platform::winpath::Extension(db).size()) + ext;

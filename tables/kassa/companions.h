@@ -24,6 +24,10 @@ std::vector<QString> CompanionFiles(const QString& db);
 // by their aside names.
 std::vector<QString> AsideCompanionFiles(const QString& db);
 
+// Files an interrupted build of the companions of `db` may have left (the
+// engine writes index files beside their final name, under "<file>~").
+std::vector<QString> ScratchCompanionFiles(const QString& db);
+
 // `file`'s name for the table `db`: the same ending under db's name
 // ("C:\D\Kassa0.X02", "C:\D\Kassa.DB" -> "C:\D\Kassa.X02").
 QString CompanionFor(const QString& file, const QString& db);

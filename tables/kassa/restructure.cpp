@@ -39,6 +39,7 @@ void PrepareRun(const QString& dir) {
   RecoverReplacement(kassa, kassa0);
   if (platform::FileExists(kassa0)) platform::DeleteFile(kassa0);
   for (const QString& file : CompanionFiles(kassa0)) platform::DeleteFile(file);
+  for (const QString& file : ScratchCompanionFiles(kassa0)) platform::DeleteFile(file);
 }
 
 QString Restructure(TQuery& query, const QString& dbDir,

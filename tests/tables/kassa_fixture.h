@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "platform/files.h"
+#include "tables/engine/secondary_index.h"
 #include "tables/dataset.h"
 #include "tables/kassa/old_layout.h"
 #include "tables/kassa/restructure.h"
@@ -89,6 +90,25 @@ class KassaTest : public TablesTest {
     EXPECT_TRUE(std::is_sorted(inOrder.begin(), inOrder.end()));
     return {inOrder.begin(), inOrder.end()};
   }
+
+  // Beside Kassa (whatever its layout, with fields Vara and Datum): an index
+  // on Datum, one over Vara and Datum, and validity checks.
+  void AddIndexesAndChecks() {
+    std::unique_ptr<te::Table> t = te::Table::Open(KassaDb());
+    te::SecondaryIndexDef datum;
+    datum.fileName = Path("Kassa.X02");
+    datum.name = QStringLiteral("Datum");
+    datum.fields = {t->FieldIndex(QStringLiteral("Datum"))};
+    te::BuildSecondaryIndex(*t, datum);
+    te::SecondaryIndexDef varaDatum;
+    varaDatum.fileName = Path("Kassa.XG0");
+    varaDatum.name = QStringLiteral("VaraDatum");
+    varaDatum.composite = true;
+    varaDatum.fields = {t->FieldIndex(QStringLiteral("Vara")), t->FieldIndex(QStringLiteral("Datum"))};
+    te::BuildSecondaryIndex(*t, varaDatum);
+    layout_.WriteFile("Morvalla/Kassa.VAL", kValidityChecks);
+  }
+  static inline const QByteArray kValidityChecks = QByteArray("validity checks of Kassa", 24);
 
   // Runs the whole restructure as the window does.
   // Returns the notice for what could not follow.
