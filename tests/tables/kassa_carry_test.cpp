@@ -5,7 +5,11 @@ extern "C" {
 #include <paradox.h>
 }
 
+#include <QLineEdit>
+#include <QPushButton>
+
 #include "platform/winpath.h"
+#include "tables/password_dialog.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/format.h"
 #include "tables/kassa/carry_over.h"
@@ -159,15 +163,17 @@ TEST_F(KassaCarryTest, AnEncryptedKassaStaysEncryptedWithTheSamePassword) {
   te::TableDef def;
   def.password = QStringLiteral("123");
   WriteKassaAs(def, SomeSales());
-  // The password as the "Enter password" dialog gives it.
+  // The password typed into the "Enter password" dialog.
   int asked = 0;
-  te::Session::Get().SetPasswordPrompt([&asked](const QString&) {
+  const tables::PasswordDialogHook old = tables::SetPasswordDialogHook([&asked](tables::PasswordDialog& dialog) {
     ++asked;
-    te::Session::Get().AddPassword(QStringLiteral("123"));
-    return true;
+    dialog.Edit()->setText(QStringLiteral("123"));
+    dialog.OkButton()->click();
+    return dialog.result();
   });
-  Run();
-  te::Session::Get().SetPasswordPrompt(nullptr);
+  const QString failure = FailureOf([] { Run(); });
+  tables::SetPasswordDialogHook(old);
+  ASSERT_EQ(failure, QStringLiteral("(no failure)"));
   EXPECT_EQ(asked, 1);
 
   for (const char* wrong : {"", "124", "1234"}) {
