@@ -105,6 +105,58 @@ std::vector<FieldDef> IndexDataFields(const TableHeader& t, const SecondaryIndex
   return out;
 }
 
+// Compares the indexed fields of two .X records, Alpha text with ASCII
+// letters folded to upper case when `fold`: < 0, 0, > 0.
+int CompareIndexed(const TableHeader& t, const SecondaryIndexDef& def, const std::uint8_t* a,
+                   const std::uint8_t* b, bool fold) {
+  for (int field : def.fields) {
+    const FieldDef& fd = t.fields[static_cast<std::size_t>(field)];
+    const int n = StoredSize(fd);
+    for (int i = 0; i < n; ++i) {
+      int ca = a[i];
+      int cb = b[i];
+      if (fold && fd.type == FieldType::kAlpha) {
+        if (ca >= 'a' && ca <= 'z') ca -= 'a' - 'A';
+        if (cb >= 'a' && cb <= 'z') cb -= 'a' - 'A';
+      }
+      if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    a += n;
+    b += n;
+  }
+  return 0;
+}
+
+// Where an .XGn over Alpha fields records whether it ignores letter case is
+// not known, but the order of its records can show it, for the 'ascii' sort
+// order (byte order, or byte order with ASCII letters folded): two
+// neighbours in byte order that folding would swap show a case-sensitive
+// index, two neighbours out of byte order an index that folds. No such pair
+// (or a file that cannot be read): unknown.
+LetterCase LetterCaseShownByRecords(const TableHeader& t, const SecondaryIndexDef& def) {
+  if (t.sortOrder != 0) return LetterCase::kUnknown;
+  try {
+    std::unique_ptr<Table> x = Table::Open(def.fileName);
+    std::vector<std::uint8_t> prev(static_cast<std::size_t>(x->Header().recordSize));
+    bool first = true;
+    auto cursor = x->Scan();
+    while (cursor->Advance()) {
+      const std::uint8_t* r = cursor->RawRecord();
+      if (!first) {
+        const int bytes = CompareIndexed(t, def, prev.data(), r, false);
+        const int folded = CompareIndexed(t, def, prev.data(), r, true);
+        if (bytes < 0 && folded > 0) return LetterCase::kSensitive;
+        if (bytes > 0 && folded <= 0) return LetterCase::kInsensitive;
+      }
+      std::memcpy(prev.data(), r, prev.size());
+      first = false;
+    }
+  } catch (const platform::EDBEngineError&) {
+    // A damaged or encrypted file shows nothing.
+  }
+  return LetterCase::kUnknown;
+}
+
 SecondaryIndexDef ReadDefinition(const Table& table, const QString& xName) {
   auto fail = [&xName](const QString& why) { ThrowEngineError(kIndexCorrupt, xName, why); };
   const TableHeader& t = table.Header();
@@ -160,6 +212,7 @@ SecondaryIndexDef ReadDefinition(const Table& table, const QString& xName) {
     for (int field : def.fields) {
       if (t.fields[static_cast<std::size_t>(field)].type == FieldType::kAlpha) def.letterCase = LetterCase::kUnknown;
     }
+    if (def.letterCase == LetterCase::kUnknown) def.letterCase = LetterCaseShownByRecords(t, def);
     // The name follows the sort-order name and ends the used header.
     const int sortOff = f::kFixedEnd + f::U16(p + f::kSortNameRel);
     const int used = std::min<int>(f::U16(p + f::kUsedHeaderLen), x.headerSize);
@@ -280,43 +333,85 @@ struct BuiltRecords {
   std::vector<std::uint32_t> order;
 };
 
+// Where the bytes of an .X record come from in a table record.
+struct Piece {
+  int offset;
+  int size;
+};
+std::vector<Piece> PiecesOf(const TableHeader& t, const SecondaryIndexDef& def) {
+  std::vector<Piece> pieces;
+  for (int i : def.fields) {
+    pieces.push_back({t.offsets[static_cast<std::size_t>(i)], StoredSize(t.fields[static_cast<std::size_t>(i)])});
+  }
+  pieces.push_back({0, t.KeyLength()});
+  return pieces;
+}
+// The .X record (keyed table) of the table record `src` in block `block`.
+void MakeRecord(const std::vector<Piece>& pieces, const std::uint8_t* src, int block, std::uint8_t* r) {
+  for (const Piece& piece : pieces) {
+    std::memcpy(r, src + piece.offset, static_cast<std::size_t>(piece.size));
+    r += piece.size;
+  }
+  PutShort(r, block);
+}
+
+// A 64-bit hash of a record (FNV-1a, then mixed).
+std::uint64_t RecordHash(const std::uint8_t* p, std::size_t n) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  return h;
+}
+
+// The sum of the hashes of the .X records the table's records give.
+std::uint64_t ExpectedHashSum(Table& table, const SecondaryIndexDef& def, int recordSize) {
+  const std::vector<Piece> pieces = PiecesOf(table.Header(), def);
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(recordSize));
+  std::uint64_t sum = 0;
+  auto cursor = table.Scan();
+  while (cursor->Advance()) {
+    MakeRecord(pieces, cursor->RawRecord(), cursor->CurrentBlock(), record.data());
+    sum += RecordHash(record.data(), record.size());
+  }
+  return sum;
+}
+
 BuiltRecords CollectRecords(Table& table, const SecondaryIndexDef& def, int recordSize) {
   const TableHeader& t = table.Header();
   BuiltRecords out;
   out.recordSize = recordSize;
   out.keyLength = recordSize - 2;
   if (t.numRecords == 0) return out;
-  struct Piece {
-    int offset;
-    int size;
-  };
-  std::vector<Piece> pieces;
-  for (int i : def.fields) {
-    pieces.push_back({t.offsets[static_cast<std::size_t>(i)], StoredSize(t.fields[static_cast<std::size_t>(i)])});
-  }
-  pieces.push_back({0, t.KeyLength()});
+  const std::vector<Piece> pieces = PiecesOf(t, def);
   out.bytes.resize(static_cast<std::size_t>(t.numRecords) * recordSize);
   std::size_t n = 0;
   auto cursor = table.Scan();
   while (cursor->Advance()) {
     if (n == t.numRecords) break;  // the cursor fails on the count mismatch below
-    std::uint8_t* r = out.bytes.data() + n * recordSize;
-    const std::uint8_t* src = cursor->RawRecord();
-    for (const Piece& piece : pieces) {
-      std::memcpy(r, src + piece.offset, static_cast<std::size_t>(piece.size));
-      r += piece.size;
-    }
-    PutShort(r, cursor->CurrentBlock());
+    MakeRecord(pieces, cursor->RawRecord(), cursor->CurrentBlock(), out.bytes.data() + n * recordSize);
     ++n;
   }
-  out.order.resize(n);
-  for (std::size_t i = 0; i < n; ++i) out.order[i] = static_cast<std::uint32_t>(i);
+  // Sorted by the first 8 key bytes as a number, the rest compared only on
+  // a tie: the same order as memcmp of the whole key.
   const std::uint8_t* base = out.bytes.data();
   const std::size_t rs = static_cast<std::size_t>(recordSize);
   const std::size_t kl = static_cast<std::size_t>(out.keyLength);
-  std::sort(out.order.begin(), out.order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return std::memcmp(base + a * rs, base + b * rs, kl) < 0;
+  const std::size_t head = std::min<std::size_t>(8, kl);
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t prefix = 0;
+    const std::uint8_t* k = base + i * rs;
+    for (std::size_t b = 0; b < 8; ++b) prefix = (prefix << 8) | (b < head ? k[b] : 0);
+    keys[i] = {prefix, static_cast<std::uint32_t>(i)};
+  }
+  std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return std::memcmp(base + a.second * rs + head, base + b.second * rs + head, kl - head) < 0;
   });
+  out.order.resize(n);
+  for (std::size_t i = 0; i < n; ++i) out.order[i] = keys[i].second;
   return out;
 }
 
@@ -374,6 +469,7 @@ std::vector<SecondaryIndexDef> ListSecondaryIndexes(Table& table) {
     return a.compare(b, Qt::CaseInsensitive) < 0;
   });
   std::vector<SecondaryIndexDef> out;
+  out.reserve(names.size());
   for (const QString& name : names) out.push_back(ReadDefinition(table, name));
   return out;
 }
@@ -394,6 +490,13 @@ QString CannotBuildReason(const Table& table, const SecondaryIndexDef& def, bool
   if (!withRecords) return QString();
   if (!t.Keyed()) return QStringLiteral("How the suite's engine numbers the records of a table without a key in an index is not known.");
   if (def.descending) return QStringLiteral("How the suite's engine stores a descending index is not known.");
+  if (t.sortOrder != 0) {
+    for (int field : def.fields) {
+      if (t.fields[static_cast<std::size_t>(field)].type == FieldType::kAlpha) {
+        return QStringLiteral("The order of Alpha values in sort order %1 is not known.").arg(t.sortName);
+      }
+    }
+  }
   if (def.letterCase != LetterCase::kSensitive) {
     return QStringLiteral("How the suite's engine marks and orders an index that ignores letter case is not known.");
   }
@@ -441,29 +544,30 @@ QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def, cons
   const QString xFile = platform::winpath::FileName(def.fileName);
   const QString yName = SecondaryIndexCompanion(def.fileName);
   const QString yFile = platform::winpath::FileName(yName);
-  std::vector<SecondaryRecord> actual;
   std::vector<IndexEntry> blocks;  // of the .X: first key, block, records
   std::unique_ptr<Table> x;
+  std::uint64_t count = 0;
+  std::uint64_t sum = 0;  // of the records' hashes: the same for the same records in any order
   try {
     x = Table::Open(def.fileName, OpenOptions{false, password});
-    const int keyLength = x->Header().KeyLength();
-    const bool keyed = table.Header().Keyed();
-    const int blockAt = keyed ? keyLength : x->Header().offsets[static_cast<std::size_t>(x->Header().numKeyFields - 1)];
+    const std::size_t keyLength = static_cast<std::size_t>(x->Header().KeyLength());
+    const std::size_t rs = static_cast<std::size_t>(x->Header().recordSize);
+    std::vector<std::uint8_t> prev(keyLength);
     auto cursor = x->Scan();
     while (cursor->Advance()) {
       const std::uint8_t* r = cursor->RawRecord();
-      SecondaryRecord rec{std::string(reinterpret_cast<const char*>(r), static_cast<std::size_t>(keyLength)),
-                          GetShort(r + blockAt)};
       if (blocks.empty() || blocks.back().block != cursor->CurrentBlock()) {
-        blocks.push_back({rec.key, cursor->CurrentBlock(), 0});
+        blocks.push_back({std::string(reinterpret_cast<const char*>(r), keyLength), cursor->CurrentBlock(), 0});
       }
       ++blocks.back().count;
-      if (!actual.empty() && actual.back().key >= rec.key) {
+      if (count > 0 && std::memcmp(prev.data(), r, keyLength) >= 0) {
         findings << QStringLiteral("%1: records out of key order (record %2, block %3)")
-                        .arg(xFile).arg(actual.size() + 1).arg(cursor->CurrentBlock());
+                        .arg(xFile).arg(count + 1).arg(cursor->CurrentBlock());
         return findings;
       }
-      actual.push_back(std::move(rec));
+      std::memcpy(prev.data(), r, keyLength);
+      sum += RecordHash(r, rs);
+      ++count;
     }
   } catch (const platform::EDBEngineError& e) {
     findings << ErrorFinding(e, def.fileName);
@@ -486,7 +590,14 @@ QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def, cons
     findings << ErrorFinding(e, yName);
   }
   if (!def.maintained || !CannotBuildReason(table, def, table.RecordCount() > 0).isEmpty()) return findings;
+  // The .X is in strictly increasing key order, so it holds the right records
+  // when it holds the same set as the table gives; a hash sum tells that
+  // without sorting, the sorted comparison then says where they differ.
+  if (count == table.RecordCount() && sum == ExpectedHashSum(table, def, static_cast<int>(x->Header().recordSize))) {
+    return findings;
+  }
   const std::vector<SecondaryRecord> expected = ExpectedSecondaryRecords(table, def);
+  const std::vector<SecondaryRecord> actual = ReadSecondaryRecords(table, def, password);
   if (expected.size() != actual.size()) {
     findings << QStringLiteral("%1: holds %2 records, the table %3").arg(xFile).arg(actual.size()).arg(expected.size());
     return findings;
@@ -494,14 +605,15 @@ QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def, cons
   for (std::size_t i = 0; i < expected.size(); ++i) {
     if (expected[i].key != actual[i].key) {
       findings << QStringLiteral("%1: record %2 does not match the table's records").arg(xFile).arg(i + 1);
-      break;
+      return findings;
     }
     if (expected[i].block != actual[i].block) {
       findings << QStringLiteral("%1: record %2 points to block %3, its record is in block %4")
                       .arg(xFile).arg(i + 1).arg(actual[i].block).arg(expected[i].block);
-      break;
+      return findings;
     }
   }
+  findings << QStringLiteral("%1: its records do not match the table's records").arg(xFile);
   return findings;
 }
 

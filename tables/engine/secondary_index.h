@@ -22,7 +22,9 @@
 //   after the sort-order name: the name of an .XGn index (ASCIIZ)
 // A one-field .Xnn is always case-sensitive and named after its field.
 // Where an .XGn over Alpha fields stores whether it ignores letter case is
-// not known; such an index reads with LetterCase::kUnknown.
+// not known; such an index reads with the letter case that the order of its
+// records shows (in a table of the 'ascii' sort order), else with
+// LetterCase::kUnknown.
 #pragma once
 
 #include <QString>
@@ -59,8 +61,9 @@ std::vector<SecondaryIndexDef> ListSecondaryIndexes(Table& table);
 // Why the engine cannot build `def` for `table` (when it holds records, if
 // `withRecords`), or an empty text when it can. Index files are built for
 // unencrypted tables of level 4 and later; the record layout and order are
-// known for ascending, case-sensitive indexes of keyed tables, other indexes
-// are built only for an empty table.
+// known for ascending, case-sensitive indexes of keyed tables (over Alpha
+// fields only in the 'ascii' sort order), other indexes are built only for
+// an empty table.
 QString CannotBuildReason(const Table& table, const SecondaryIndexDef& def, bool withRecords);
 
 // An .X record as stored: the key bytes (indexed and key fields) and the

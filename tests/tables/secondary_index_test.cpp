@@ -237,11 +237,11 @@ class IndexedWriteTest : public ::testing::Test {
   }
 
   // Every index agrees with the records, by our check and by pxlib.
-  void ExpectIndexesRight(std::uint32_t records) {
+  void ExpectIndexesRight(std::uint32_t records, std::size_t indexes = 2) {
     std::unique_ptr<te::Table> t = te::Table::Open(kTable);
     ASSERT_EQ(t->RecordCount(), records);
     const std::vector<te::SecondaryIndexDef> defs = te::ListSecondaryIndexes(*t);
-    ASSERT_EQ(defs.size(), 2u);
+    ASSERT_EQ(defs.size(), indexes);
     for (const te::SecondaryIndexDef& d : defs) {
       SCOPED_TRACE(d.fileName.toStdString());
       EXPECT_EQ(te::CheckSecondaryIndex(*t, d), QStringList());
@@ -327,23 +327,73 @@ TEST_F(IndexedWriteTest, AFailedWriteLeavesTheOldIndexFiles) {
   }
 }
 
-TEST_F(IndexedWriteTest, IndexesTheEngineCannotBuildStillRefuseWrites) {
-  // An index that ignores letter case over an Alpha field.
-  std::unique_ptr<te::Table> t = te::Table::Open(kTable);
+// Where an index over text stores whether it folds letter case is not
+// known: the order of its records shows it, or it stays unknown and the
+// table is not written.
+TEST_F(IndexedWriteTest, TheLetterCaseOfAnIndexOverTextIsReadFromItsRecords) {
+  {
+    std::unique_ptr<te::Table> t = te::Table::Open(kTable, te::OpenOptions{true, {}});
+    t->Add({1, QDate(2024, 1, 1), QStringLiteral("Zeta"), 5});
+    t->Add({2, QDate(2024, 1, 2), QStringLiteral("alfa"), 6});
+    t->Add({3, QDate(2024, 1, 3), QStringLiteral("Beta"), 7});
+    t->Close();
+  }
   te::SecondaryIndexDef name;
   name.fileName = QStringLiteral("C:\\W.XG1");
   name.composite = true;
   name.name = QStringLiteral("Name");
   name.fields = {2};
-  name.letterCase = te::LetterCase::kInsensitive;
-  te::BuildSecondaryIndex(*t, name);  // an empty table: nothing to order
-  t.reset();
-  EXPECT_EQ(ErrorOf([&] { Add({1}); }), te::kNotSupported);
-  // Read back, its letter case is not known.
-  t = te::Table::Open(kTable);
-  const std::vector<te::SecondaryIndexDef> defs = te::ListSecondaryIndexes(*t);
-  ASSERT_EQ(defs.size(), 3u);
-  EXPECT_EQ(defs[2].letterCase, te::LetterCase::kUnknown);
+  const auto letterCase = [] {
+    std::unique_ptr<te::Table> t = te::Table::Open(kTable);
+    const std::vector<te::SecondaryIndexDef> defs = te::ListSecondaryIndexes(*t);
+    return defs.size() == 3 ? defs[2].letterCase : te::LetterCase::kUnknown;
+  };
+  {
+    std::unique_ptr<te::Table> t = te::Table::Open(kTable);
+    te::SecondaryIndexDef folding = name;
+    folding.letterCase = te::LetterCase::kInsensitive;
+    EXPECT_EQ(ErrorOf([&] { te::BuildSecondaryIndex(*t, folding); }), te::kNotSupported);
+    te::BuildSecondaryIndex(*t, name);  // byte order: "Beta", "Zeta", "alfa"
+  }
+  EXPECT_EQ(letterCase(), te::LetterCase::kSensitive);
+  Add({10, 11});
+  ExpectIndexesRight(5, 3);
+
+  // Out of byte order but in folded order: an index that folds.
+  const QByteArray x = layout_.ReadFile("W.XG1");
+  QByteArray swapped = x;
+  constexpr int kAt = 0x800 + 6, kSize = 12 + 4 + 2;  // Name, Id, Blk Num
+  swapped.replace(kAt, kSize, x.mid(kAt + 2 * kSize, kSize));
+  swapped.replace(kAt + 2 * kSize, kSize, x.mid(kAt, kSize));
+  layout_.WriteFile("W.XG1", swapped);
+  EXPECT_EQ(letterCase(), te::LetterCase::kInsensitive);
+  EXPECT_EQ(ErrorOf([&] { Add({20}); }), te::kNotSupported);
+
+  // No pair that tells: unknown.
+  layout_.WriteFile("W.XG1", x);
+  te::Table::EmptyTable(kTable);  // W.XG1 emptied with the table
+  EXPECT_EQ(letterCase(), te::LetterCase::kUnknown);
+  EXPECT_EQ(ErrorOf([&] { Add({20}); }), te::kNotSupported);
+}
+
+// Text in other sort orders is ordered by rules the engine does not know.
+TEST(SecondaryIndexOrderTest, IndexesOverTextNeedTheAsciiSortOrder) {
+  testsupport::TempLayout layout;
+  te::TableDef def;
+  def.fields = {Field("Id", te::FieldType::kLong), Field("Name", te::FieldType::kAlpha, 12)};
+  def.keyFields = 1;
+  def.codePage = 1252;
+  def.sortOrder = 0x11;
+  def.sortName = QStringLiteral("ANSII850");
+  te::Table::Create(QStringLiteral("C:\\N.DB"), def);
+  std::unique_ptr<te::Table> t = te::Table::Open(QStringLiteral("C:\\N.DB"));
+  te::SecondaryIndexDef name;
+  name.fileName = QStringLiteral("C:\\N.X02");
+  name.fields = {1};
+  EXPECT_FALSE(te::CannotBuildReason(*t, name, true).isEmpty());
+  EXPECT_TRUE(te::CannotBuildReason(*t, name, false).isEmpty());
+  name.fields = {0};
+  EXPECT_TRUE(te::CannotBuildReason(*t, name, true).isEmpty());
 }
 
 }  // namespace

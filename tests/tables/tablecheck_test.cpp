@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -198,6 +199,32 @@ TEST_F(TablecheckTest, RepairWaitsForOtherHoldersOfTheTable) {
   }
   EXPECT_EQ(te::RepairIndexes(kTable, QString(), found), QStringList{QStringLiteral("C:\\T.X02")});
   EXPECT_TRUE(te::CheckTable(kTable).findings.isEmpty());
+}
+
+// A blob reference that leads outside the blob file is damaged data.
+TEST(TablecheckBlobTest, ABlobReferenceOutsideTheBlobFileIsAFinding) {
+  const fs::path dir = fs::path(PARADOX_SAMPLES_DIR) / "fields";
+  if (!fs::is_directory(dir)) {
+    if (std::getenv("CI") != nullptr) FAIL() << "sample folder missing: " << dir;
+    GTEST_SKIP() << "sample folder missing: " << dir;
+  }
+  testsupport::TempLayout layout;
+  for (const char* file : {"memo.db", "memo.px", "memo.mb"}) {
+    const fs::path to = fs::path(layout.DriveC()) / file;
+    fs::copy_file(dir / file, to);
+    fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
+  }
+  const QString memo = QStringLiteral("C:\\memo.db");
+  EXPECT_EQ(te::CheckTable(memo).findings, QStringList());
+  // Record 1's descriptor (after Id and the 240-byte leader): block 0x1000 -> 0x7000.
+  QByteArray bytes = layout.ReadFile("memo.db");
+  bytes[0x800 + 6 + 4 + 240 + 1] = 0x70;
+  layout.WriteFile("memo.db", bytes);
+  const te::TableCheck check = te::CheckTable(memo);
+  ASSERT_EQ(check.findings.size(), 1);
+  EXPECT_TRUE(check.findings[0].startsWith(QStringLiteral("memo.mb: "), Qt::CaseInsensitive)) << check.findings[0].toStdString();
+  EXPECT_TRUE(check.findings[0].endsWith(QStringLiteral("(record 1, field MEMO)"))) << check.findings[0].toStdString();
+  EXPECT_FALSE(check.dataIntact);
 }
 
 }  // namespace
