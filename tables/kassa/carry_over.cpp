@@ -1,6 +1,5 @@
 #include "tables/kassa/carry_over.h"
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -74,20 +73,6 @@ bool HasExtension(const QString& file, const QString& ext) {
   return platform::winpath::Extension(file).compare(ext, Qt::CaseInsensitive) == 0;
 }
 
-// Where a composite index over text keeps whether it ignores letter case is
-// not known. Its records tell for the values it holds: when they come in the
-// order of a case-sensitive index, a case-sensitive index over the same
-// values (the new table's, whose texts only got room to grow) is the same.
-bool IsInCaseSensitiveOrder(te::Table& table, const te::SecondaryIndexDef& def, const QString& password) {
-  te::SecondaryIndexDef sensitive = def;
-  sensitive.letterCase = te::LetterCase::kSensitive;
-  if (!te::CannotBuildReason(table, sensitive, true).isEmpty()) return false;
-  const std::vector<te::SecondaryRecord> stored = te::ReadSecondaryRecords(table, def, password);
-  const std::vector<te::SecondaryRecord> expected = te::ExpectedSecondaryRecords(table, sensitive);
-  return std::equal(stored.begin(), stored.end(), expected.begin(), expected.end(),
-                    [](const te::SecondaryRecord& a, const te::SecondaryRecord& b) { return a.key == b.key; });
-}
-
 }  // namespace
 
 OldKassa InspectOldKassa(const QString& kassaDb) {
@@ -130,11 +115,6 @@ OldKassa InspectOldKassa(const QString& kassaDb) {
     if (lossless[i]) old.carriedFields << table->Fields()[static_cast<std::size_t>(fieldOf[i])].name;
   }
   old.indexes = te::ListSecondaryIndexes(*table);
-  for (te::SecondaryIndexDef& def : old.indexes) {
-    if (def.letterCase == te::LetterCase::kUnknown && IsInCaseSensitiveOrder(*table, def, old.password)) {
-      def.letterCase = te::LetterCase::kSensitive;
-    }
-  }
   return old;
 }
 

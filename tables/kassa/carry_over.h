@@ -13,8 +13,9 @@
 //     the same password;
 //   - the validity checks (.VAL), when every old field keeps its name,
 //     position and type in the new layout (an Alpha field may grow);
-//   - the secondary indexes whose fields all exist in the new layout, rebuilt
-//     from the new records.
+//   - the secondary indexes whose fields all exist in the new layout and that
+//     the engine can build (engine/secondary_index.h), rebuilt from the new
+//     records.
 // What cannot follow goes with the old table; Notice() says so in one text.
 #pragma once
 

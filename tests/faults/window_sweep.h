@@ -119,8 +119,11 @@ class HandlerSweep : public keytabletest::KeyTableWindow {
 inline std::vector<tables::kassa::Sale> WriteSomeKassa() {
   std::vector<tables::kassa::Sale> sales;
   for (int i = 0; i < 60; ++i) {
-    sales.push_back({1 + i % 3, QDate(2024, 1, 1).addDays(i / 3),
-                     i % 2 ? QStringLiteral("Prinsesstårta15") : QStringLiteral("Kaffe"), i, 25 * i});
+    // In byte order "Prinsesstårta15" and "kaffe" are neighbours that
+    // ignoring letter case would swap: the index over Vara shows that it is
+    // case-sensitive.
+    const QString vara[] = {QStringLiteral("Kanelbulle"), QStringLiteral("kaffe"), QStringLiteral("Prinsesstårta15")};
+    sales.push_back({1 + i % 3, QDate(2024, 1, 1).addDays(i / 3), vara[(i / 3) % 3], i, 25 * i});
   }
   const QString db = QStringLiteral("C:\\Morvalla\\Kassa.DB");
   tables::kassa::WriteOldKassa(db, sales);

@@ -207,7 +207,7 @@ TEST_F(KassaCarryTest, AnEncryptedKassaStaysEncryptedWithTheSamePassword) {
 // The new Kassa has the old indexes, rebuilt from its records, and keeps the
 // validity checks of fields that stay where they were.
 TEST_F(KassaCarryTest, IndexesAreRebuiltAndTheValidityChecksKept) {
-  tk::WriteOldKassa(KassaDb(), SomeSales());
+  tk::WriteOldKassa(KassaDb(), IndexedSales());
   AddIndexesAndChecks();
   // The second run restructures what the first one wrote, indexes included.
   for (int run = 1; run <= 2; ++run) {
@@ -223,14 +223,13 @@ TEST_F(KassaCarryTest, IndexesAreRebuiltAndTheValidityChecksKept) {
     EXPECT_EQ(defs[1].name, QStringLiteral("VaraDatum"));
     EXPECT_EQ(defs[1].fields, (std::vector<int>{2, 1}));
     EXPECT_TRUE(defs[1].composite);
-    for (te::SecondaryIndexDef d : defs) {
+    EXPECT_EQ(defs[1].letterCase, te::LetterCase::kSensitive);
+    for (const te::SecondaryIndexDef& d : defs) {
       SCOPED_TRACE(d.fileName.toStdString());
       EXPECT_EQ(te::CheckSecondaryIndex(*t, d), QStringList());
-      // Its records are those of a case-sensitive index of the new table.
-      d.letterCase = te::LetterCase::kSensitive;
       const std::vector<te::SecondaryRecord> expected = te::ExpectedSecondaryRecords(*t, d);
       const std::vector<te::SecondaryRecord> stored = te::ReadSecondaryRecords(*t, d);
-      ASSERT_EQ(stored.size(), SomeSales().size());
+      ASSERT_EQ(stored.size(), IndexedSales().size());
       ASSERT_EQ(expected.size(), stored.size());
       for (std::size_t i = 0; i < stored.size(); ++i) {
         EXPECT_EQ(stored[i].key, expected[i].key) << "record " << i;
@@ -240,15 +239,36 @@ TEST_F(KassaCarryTest, IndexesAreRebuiltAndTheValidityChecksKept) {
       std::string error;
       const std::string file = "Morvalla/" + platform::winpath::FileName(d.fileName).toStdString();
       ASSERT_TRUE(pxpeer::Read(layout_.Host(file), &peer, &error)) << error;
-      EXPECT_EQ(peer.rows.size(), SomeSales().size());
+      EXPECT_EQ(peer.rows.size(), IndexedSales().size());
     }
-    EXPECT_EQ(NewKassaRows(), RowsOf(SomeSales(), true));
+    EXPECT_EQ(NewKassaRows(), RowsOf(IndexedSales(), true));
     EXPECT_EQ(layout_.ReadFile("Morvalla/Kassa.VAL"), kValidityChecks);
     for (const auto& [name, bytes] : Snapshot()) {
       EXPECT_EQ(name.find('~'), std::string::npos) << name;
       EXPECT_NE(name.rfind("Kassa0.", 0), 0u) << name;
     }
   }
+  // Written to afterwards, the table keeps its indexes right.
+  Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara) VALUES (9, '2024-05-01', 'Kladdkaka m. grädde')"));
+  std::unique_ptr<te::Table> t = te::Table::Open(KassaDb());
+  for (const te::SecondaryIndexDef& d : te::ListSecondaryIndexes(*t)) {
+    EXPECT_EQ(te::CheckSecondaryIndex(*t, d), QStringList()) << d.fileName.toStdString();
+  }
+}
+
+// A composite index over text whose records cannot show whether it ignores
+// letter case is not rebuilt by guessing: it goes, and the notice says so.
+TEST_F(KassaCarryTest, AnIndexWhoseLetterCaseIsUnknownIsRemovedAndNamed) {
+  tk::WriteOldKassa(KassaDb(), SomeSales());
+  AddIndexesAndChecks();
+  const QString notice = Run();
+  EXPECT_TRUE(notice.contains(QStringLiteral("Indexet Kassa.XG0 togs bort"))) << notice.toStdString();
+  EXPECT_FALSE(notice.contains(QStringLiteral("X02"))) << notice.toStdString();
+  for (const char* gone : {"Kassa.XG0", "Kassa.YG0"}) {
+    EXPECT_FALSE(layout_.Exists(std::string("Morvalla/") + gone)) << gone;
+  }
+  EXPECT_TRUE(layout_.Exists("Morvalla/Kassa.X02"));
+  EXPECT_EQ(layout_.ReadFile("Morvalla/Kassa.VAL"), kValidityChecks);
 }
 
 // An old layout with a field the new one lacks: the index over it and the
@@ -258,6 +278,7 @@ TEST_F(KassaCarryTest, WhatCannotFollowIsRemovedAndNamedInTheNotice) {
                      "Primary Key(Kassanr,Datum,Vara))"));
   Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Pris) VALUES (1, '2024-03-01', 'Kaffe', 25)"));
   Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Pris) VALUES (2, '2024-03-01', 'Te', 20)"));
+  Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Pris) VALUES (2, '2024-03-01', 'kanelbulle', 30)"));
   AddIndexesAndChecks();
   {
     std::unique_ptr<te::Table> t = te::Table::Open(KassaDb());

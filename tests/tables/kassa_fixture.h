@@ -40,6 +40,15 @@ class KassaTest : public TablesTest {
             {3, QDate(1999, 12, 31), QStringLiteral("Äppelmust"), 6, 120}};
   }
 
+  // SomeSales and one whose article begins with a small letter: in byte
+  // order "Wienerbröd" and "kanelbulle" are neighbours that ignoring letter
+  // case would swap, so an index over Vara shows whether it is case-sensitive.
+  static std::vector<tk::Sale> IndexedSales() {
+    std::vector<tk::Sale> sales = SomeSales();
+    sales.push_back({2, QDate(2024, 2, 29), QStringLiteral("kanelbulle"), 3, 90});
+    return sales;
+  }
+
   static std::set<SaleKey> KeysOf(const std::vector<tk::Sale>& sales) {
     std::set<SaleKey> keys;
     for (const tk::Sale& s : sales) keys.insert({s.kassanr, s.datum, s.vara});

@@ -20,7 +20,8 @@ class KassaReplaceTest : public KassaTest {
   // them; with `companions`, the old table has indexes and validity checks,
   // carried over to Kassa0.
   void SetUpTables(bool companions = false) {
-    tk::WriteOldKassa(KassaDb(), SomeSales());
+    sales_ = companions ? IndexedSales() : SomeSales();
+    tk::WriteOldKassa(KassaDb(), sales_);
     if (companions) AddIndexesAndChecks();
     oldFiles_ = OldKassaFiles();
     Sql(tk::EditText(tk::CreateLines().join(u'\n')));
@@ -57,7 +58,7 @@ class KassaReplaceTest : public KassaTest {
       std::unique_ptr<te::Cursor> c = t->Scan();
       te::Record r;
       while (c->Next(&r)) keys.insert({r[0].As<std::int64_t>(), r[1].As<QDate>(), r[2].As<QString>()});
-      return keys == KeysOf(SomeSales());
+      return keys == KeysOf(sales_);
     } catch (const platform::Exception&) {
       return false;
     }
@@ -75,6 +76,7 @@ class KassaReplaceTest : public KassaTest {
 
   std::map<std::string, QByteArray> oldFiles_;
   std::map<std::string, QByteArray> newFiles_;
+  std::vector<tk::Sale> sales_ = SomeSales();
 };
 
 // A second process that holds Kassa the way `hold` does until the test
@@ -248,7 +250,8 @@ TEST_F(KassaReplaceTest, ARunKilledAtAnyStepIsFinishedByTheNextRun) {
     for (int n = 1;; ++n) {
       SCOPED_TRACE(::testing::Message() << (companions ? "with companions, " : "") << "killed before step " << n);
       ResetDirectory();
-      tk::WriteOldKassa(KassaDb(), SomeSales());
+      sales_ = companions ? IndexedSales() : SomeSales();
+      tk::WriteOldKassa(KassaDb(), sales_);
       if (companions) AddIndexesAndChecks();
       oldFiles_ = OldKassaFiles();
       newFiles_.clear();
