@@ -287,11 +287,13 @@ void TForm2::Button7Click() {
 }
 
 void TForm2::Button8Click() {
-  tables::kassa::Restructure(Query1, DBDir, [this](const QStringList& lines) {
+  const QString notice = tables::kassa::Restructure(Query1, DBDir, [this](const QStringList& lines) {
     Memo2->setPlainText(lines.join(u'\n'));
     return Memo2->toPlainText();
   });
   DBGrid1->setVisible(true);
+  // What of the old table could not follow, once the new one is shown.
+  if (!notice.isEmpty()) messages::InformationMessage(notice);
 }
 
 void TForm2::DirectoryListBox1DblClick(QObject*) {

@@ -44,7 +44,9 @@ inline constexpr int kTableNamePtr = 0x30;     // u32 run-time pointer
 inline constexpr int kFieldInfoPtr = 0x34;     // u32 run-time pointer
 inline constexpr int kVersion = 0x39;          // u8: 3, 4, 5-9, 10-11, 12
 inline constexpr int kTotalBlocksCopy = 0x3A;  // u16, same as kTotalBlocks
-inline constexpr int kConstant3E = 0x3E;       // u8 x2: 1F 0F in unencrypted .DB files
+inline constexpr int kConstant3E = 0x3E;       // u8 x2: 1F 0F in unencrypted .DB files, else 0
+inline constexpr int kCryptInfoPtr = 0x40;     // u32 run-time pointer, 0 unless encrypted
+inline constexpr int kCryptInfoEndPtr = 0x44;  // u32 run-time pointer, 0 unless encrypted
 inline constexpr int kAutoIncrement = 0x49;    // u32: last autoincrement value (version >= 5)
 inline constexpr int kFreeBlock = 0x4D;        // u16: first free block, 0 = none
 inline constexpr int kUsedHeaderLen = 0x51;    // u16: end of the used header bytes

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tables/engine/charset.h"
+#include "tables/engine/cipher.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/format.h"
 
@@ -200,7 +201,7 @@ TableHeader BuildDbHeader(TableDef def, const QString& tableName, const QString&
   if (code < 1 || code > 32 || recordSize > code * 1024 - f::kBlockHeaderSize) {
     fail(QStringLiteral("The record is too large."));
   }
-  const int version = code > 4 ? f::kVersion7 : f::kVersion5;
+  const int version = code > 4 || def.minVersion >= f::kVersion7 ? f::kVersion7 : f::kVersion5;
   const int nameArea = version == f::kVersion7 ? f::kNameArea7 : f::kNameArea;
 
   // Variable part, items in order without gaps.
@@ -235,8 +236,17 @@ TableHeader BuildDbHeader(TableDef def, const QString& tableName, const QString&
   f::PutU32(p + f::kTableNamePtr, f::kPointerBase + tableNamePtrOff);
   f::PutU32(p + f::kFieldInfoPtr, f::kPointerBase + s);
   p[f::kVersion] = static_cast<std::uint8_t>(version);
-  p[f::kConstant3E] = 0x1F;
-  p[f::kConstant3E + 1] = 0x0F;
+  if (def.password.isEmpty()) {
+    p[f::kConstant3E] = 0x1F;
+    p[f::kConstant3E + 1] = 0x0F;
+  } else {
+    // Encrypted: the check word at 0x5C, the constant bytes zero, the two
+    // crypt-info pointers set (stale addresses, as in the suite's files).
+    const std::uint32_t check = cipher::PasswordChecksum(charset->Encode(def.password, 4096));
+    f::PutU32(p + f::kEncryption2, check);
+    f::PutU32(p + f::kCryptInfoPtr, f::kPointerBase + used);
+    f::PutU32(p + f::kCryptInfoEndPtr, f::kPointerBase + used + 2);
+  }
   f::PutU16(p + f::kUsedHeaderLen, static_cast<std::uint32_t>(used));
   p[f::kMarker56] = 0x20;
   f::PutU16(p + f::kExtVersion1, 0x0100u + version);

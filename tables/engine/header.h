@@ -63,10 +63,16 @@ struct TableDef {
   unsigned codePage = 437;
   std::uint8_t sortOrder = 0x00;
   QString sortName = QStringLiteral("ascii");
+  // The version byte is at least this: 12 gives level 7 (the 261-byte name
+  // area) even with small blocks; below that the table is level 5.
+  int minVersion = 0;
+  // Non-empty: the table is encrypted with this password (its check word in
+  // the header; data blocks encrypted as they are written).
+  QString password = QString();
 };
 
 // The header of an empty table named `tableName` ("KASSA.DB"): level 5, or
-// level 7 when blocks above 4 KB are needed. Fills in the sizes of fixed-size
+// level 7 when blocks above 4 KB are needed or `minVersion` asks for it. Fills in the sizes of fixed-size
 // fields. Throws kBadFieldDef naming `file` for an impossible definition.
 TableHeader BuildDbHeader(TableDef def, const QString& tableName, const QString& file);
 

@@ -151,8 +151,10 @@ LetterCase LetterCaseShownByRecords(const TableHeader& t, const SecondaryIndexDe
       std::memcpy(prev.data(), r, prev.size());
       first = false;
     }
-  } catch (const platform::EDBEngineError&) {
-    // A damaged or encrypted file shows nothing.
+  } catch (const platform::EDBEngineError& e) {
+    // A damaged or encrypted file shows nothing; a file that could not be
+    // opened or read is a failure of its own, not an unknown letter case.
+    if (e.ErrorCode() == kOpenFailure || e.ErrorCode() == kReadFailure || e.ErrorCode() == kTableBusy) throw;
   }
   return LetterCase::kUnknown;
 }

@@ -10,6 +10,7 @@
 #include "tables/engine/holds.h"
 #include "tables/engine/other_holders.h"
 #include "tables/engine/table.h"
+#include "tables/kassa/companions.h"
 
 namespace tables::kassa {
 
@@ -34,8 +35,13 @@ class Steps {
   int count_ = 0;
 };
 
-QString Px(const QString& db) { return te::Table::CompanionName(db, QStringLiteral("PX")); }
-QString Mb(const QString& db) { return te::Table::CompanionName(db, QStringLiteral("MB")); }
+// The table's files: its .DB first, then its companions.
+std::vector<QString> TableFiles(const QString& db) {
+  std::vector<QString> files;
+  if (platform::FileExists(db)) files.push_back(db);
+  for (QString& file : CompanionFiles(db)) files.push_back(std::move(file));
+  return files;
+}
 
 bool IsBusy(platform::ErrorCode rc) {
   return rc == platform::kErrorSharingViolation || rc == platform::kErrorLockViolation;
@@ -76,8 +82,7 @@ class OldFilesHold {
   explicit OldFilesHold(const QString& db) {
     if (!platform::FileExists(db)) return;
     te::CheckCompanionsFree(db);
-    for (const QString& file : {db, Px(db), Mb(db)}) {
-      if (!platform::FileExists(file)) continue;
+    for (const QString& file : TableFiles(db)) {
       platform::File held;
       const platform::ErrorCode rc =
           platform::File::Open(file, platform::kAccessRead, platform::kShareDelete,
@@ -127,14 +132,13 @@ void ReplaceTable(const QString& targetDb, const QString& sourceDb) {
              rc, notBack);
   };
 
+  const std::vector<QString> newFiles = TableFiles(sourceDb);
   std::vector<QString> aside;
-  for (const QString& file : {targetDb, Px(targetDb), Mb(targetDb)}) {
-    if (!platform::FileExists(file)) continue;
+  for (const QString& file : TableFiles(targetDb)) {
     move(file, AsideName(file));
     aside.push_back(AsideName(file));
   }
-  move(sourceDb, targetDb);
-  if (platform::FileExists(Px(sourceDb))) move(Px(sourceDb), Px(targetDb));
+  for (const QString& file : newFiles) move(file, CompanionFor(file, targetDb));
 
   // The .DB~old goes last: while it exists the replacement counts as
   // unfinished.
@@ -159,12 +163,8 @@ void ReplaceTable(const QString& targetDb, const QString& sourceDb) {
 
 void RecoverReplacement(const QString& targetDb, const QString& sourceDb) {
   const QString dbOld = AsideName(targetDb);
-  const QString pxOld = AsideName(Px(targetDb));
-  const QString mbOld = AsideName(Mb(targetDb));
-  if (!platform::FileExists(dbOld) && !platform::FileExists(pxOld) &&
-      !platform::FileExists(mbOld)) {
-    return;
-  }
+  const std::vector<QString> asideCompanions = AsideCompanionFiles(targetDb);
+  if (!platform::FileExists(dbOld) && asideCompanions.empty()) return;
   // Finishing moves files of both tables: not while another program holds
   // one of them (the same unavoidable gap as in ReplaceTable follows).
   te::CheckNotHeldElsewhere(targetDb);
@@ -187,32 +187,29 @@ void RecoverReplacement(const QString& targetDb, const QString& sourceDb) {
                file, QString(), rc);
     }
   };
+  // "C:\D\Kassa.X02~old" -> "C:\D\Kassa.X02".
+  auto unaside = [](const QString& aside) { return aside.chopped(AsideName(QString()).size()); };
 
   if (platform::FileExists(dbOld)) {
     const bool newDbWaiting = platform::FileExists(sourceDb);
     if (!newDbWaiting && !platform::FileExists(targetDb)) {
       // No new table anywhere: the old one goes back.
-      for (const QString& file : {targetDb, Px(targetDb), Mb(targetDb)}) {
-        if (platform::FileExists(AsideName(file)) && !platform::FileExists(file)) {
-          move(AsideName(file), file);
-        }
+      move(dbOld, targetDb);
+      for (const QString& aside : asideCompanions) {
+        if (!platform::FileExists(unaside(aside))) move(aside, unaside(aside));
       }
       return;
     }
-    // Finish moving the old files aside: an old .PX is still in place
-    // while the new one waits; the new table has no .MB.
-    if (platform::FileExists(Px(sourceDb)) && platform::FileExists(Px(targetDb)) &&
-        !platform::FileExists(pxOld)) {
-      move(Px(targetDb), pxOld);
+    if (newDbWaiting) {
+      // Step 2 has not begun: finish moving the old files aside.
+      for (const QString& file : CompanionFiles(targetDb)) {
+        if (!platform::FileExists(AsideName(file))) move(file, AsideName(file));
+      }
+      move(sourceDb, targetDb);
     }
-    if (platform::FileExists(Mb(targetDb)) && !platform::FileExists(mbOld)) {
-      move(Mb(targetDb), mbOld);
-    }
-    if (newDbWaiting) move(sourceDb, targetDb);
-    if (platform::FileExists(Px(sourceDb))) move(Px(sourceDb), Px(targetDb));
+    for (const QString& file : CompanionFiles(sourceDb)) move(file, CompanionFor(file, targetDb));
   }
-  remove(pxOld);
-  remove(mbOld);
+  for (const QString& aside : AsideCompanionFiles(targetDb)) remove(aside);
   remove(dbOld);
 }
 

@@ -3,20 +3,25 @@
 // or exactly the old one (all its files as they were) with the new table
 // still under its own name.
 //
-// The files of a table: "<name>.DB", "<name>.PX" when keyed, "<name>.MB" when
-// it has blob fields. The new table is keyed and has no blob fields.
+// The files of a table: "<name>.DB" and its companions (companions.h: the
+// .PX, .MB, .VAL and secondary index files that exist). Every companion of
+// the old table goes with it, every companion of the new table comes with
+// it: a companion the new table should keep from the old one (a .VAL that
+// still fits) is copied to the new table's name before the replacement.
 //
 // Aside files. The old files are first moved aside under the name of the file
 // with "~old" appended to its ending: "Kassa.DB~old", "Kassa.PX~old",
-// "Kassa.MB~old". Their ending is no table ending, so neither the engine nor
+// "Kassa.X02~old". Their ending is no table ending, so neither the engine nor
 // the suite takes them for a table (the engine's own scratch files are
 // "<name>.~DB"). The steps, in this order:
-//   1. old .DB, .PX, .MB (those present) moved aside;
-//   2. new .DB, then new .PX moved to the target's names;
-//   3. aside files removed: .PX~old, .MB~old, and .DB~old last.
+//   1. old .DB, then its companions moved aside;
+//   2. new .DB, then its companions moved to the target's names;
+//   3. aside files removed, ".DB~old" last.
 // ".DB~old" therefore exists from the first step until the last one: it marks
-// a replacement that has not finished. The new table is complete before step
-// 1 starts (the copy has been stored), so an unfinished replacement is always
+// a replacement that has not finished. While the new .DB still has its own
+// name, step 2 has not begun, so any old companion not yet aside is still to
+// be moved. The new table is complete before step 1 starts (the copy has been
+// stored and its indexes built), so an unfinished replacement is always
 // completed by recovery.
 //
 // Failures. Before step 1 the old table's files are checked: a file open
@@ -35,7 +40,7 @@
 // Recovery (RecoverReplacement) runs before anything else touches the two
 // tables: with no aside file it does nothing; with ".DB~old" it finishes
 // steps 1 to 3 from wherever they stopped (or, when no new .DB is found
-// anywhere, moves the aside files back); with only ".PX~old"/".MB~old" it
+// anywhere, moves the aside files back); with only aside companions it
 // removes them.
 #pragma once
 

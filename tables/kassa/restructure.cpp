@@ -5,6 +5,8 @@
 #include "tables/engine/linked_files.h"
 #include "tables/engine/other_holders.h"
 #include "tables/engine/session.h"
+#include "tables/kassa/carry_over.h"
+#include "tables/kassa/companions.h"
 #include "tables/kassa/replace_table.h"
 
 namespace tables::kassa {
@@ -37,18 +39,19 @@ void PrepareRun(const QString& dir) {
   const QString kassa = Db(dir, "Kassa");
   const QString kassa0 = Db(dir, "Kassa0");
   RecoverReplacement(kassa, kassa0);
-  const QStringList leftOvers{kassa0, engine::Table::CompanionName(kassa0, QStringLiteral("PX"))};
-  if (platform::FileExists(leftOvers[0]) || platform::FileExists(leftOvers[1])) {
+  const std::vector<QString> companions = CompanionFiles(kassa0);
+  const std::vector<QString> scratch = ScratchCompanionFiles(kassa0);
+  if (platform::FileExists(kassa0) || !companions.empty() || !scratch.empty()) {
     // A Kassa0 that another program holds stays; the deletions follow the
     // check at once (a process opening it in between is not seen).
     engine::CheckNotHeldElsewhere(kassa0);
   }
-  for (const QString& file : leftOvers) {
-    if (platform::FileExists(file)) platform::DeleteFile(file);
-  }
+  if (platform::FileExists(kassa0)) platform::DeleteFile(kassa0);
+  for (const QString& file : companions) platform::DeleteFile(file);
+  for (const QString& file : scratch) platform::DeleteFile(file);
 }
 
-void Restructure(TQuery& query, const QString& dbDir,
+QString Restructure(TQuery& query, const QString& dbDir,
                  const std::function<QString(const QStringList&)>& writeEdit) {
   engine::RefuseLinkedTableFiles(Db(dbDir, "Kassa"));
   PrepareRun(dbDir);
@@ -58,14 +61,20 @@ void Restructure(TQuery& query, const QString& dbDir,
   query.SetSQL({EditText(editText)});
   query.ExecSQL();
 
+  const QString kassa0 = Db(dbDir, "Kassa0");
+  const OldKassa old = InspectOldKassa(Db(dbDir, "Kassa"));
+  AdoptFormat(kassa0, old);
+
   query.SetDatabaseName(dbDir);
-  query.SetSQL({kInsertStatement});
+  query.SetSQL({InsertStatement(old)});
   query.ExecSQL();
 
-  ReplaceTable(Db(dbDir, "Kassa"), Db(dbDir, "Kassa0"));
+  const QStringList notice = CarryCompanions(old, kassa0);
+  ReplaceTable(Db(dbDir, "Kassa"), kassa0);
 
   query.SetSQL({kSelectStatement});
   query.Open();
+  return Notice(notice);
 }
 
 }  // namespace tables::kassa

@@ -3,10 +3,11 @@
 //   Kassanr Integer, Datum Date, Vara Char(20), Antal Integer, Summa Integer,
 //   keyed on (Kassanr, Datum, Vara).
 // The new table is built under the scratch name `Kassa0` through the window's
-// query, the three key fields of every row of `Kassa` are copied into it (the
-// other fields stay empty), and its files take the place of Kassa's (see
-// replace_table.h). Only Kassanr, Datum and Vara of the old table are read,
-// so any old layout with those three fields will do.
+// query, every row of `Kassa` is copied into it, and its files take the place
+// of Kassa's (see replace_table.h). Any old layout with the fields Kassanr,
+// Datum and Vara will do; what else of the old table the new one keeps (its
+// Antal and Summa, its format and password, its validity checks and secondary
+// indexes) is said in carry_over.h.
 //
 // Failures are the engine's and the data sets' (a missing `Kassa`, rows the
 // new key refuses, a query open under another database name, a table that
@@ -27,6 +28,8 @@ namespace tables::kassa {
 // The creating statement, as four lines of the scratch edit (spaces at the
 // ends included).
 const QStringList& CreateLines();
+// The copying statement for an old table without Antal and Summa (see
+// InsertStatement in carry_over.h).
 inline const QString kInsertStatement =
     QStringLiteral("INSERT INTO Kassa0 (Kassanr,Datum,Vara) SELECT Kassanr,Datum,Vara FROM Kassa");
 inline const QString kSelectStatement = QStringLiteral("select * from Kassa");
@@ -36,15 +39,17 @@ inline const QString kSelectStatement = QStringLiteral("select * from Kassa");
 QString EditText(const QString& plain);
 
 // Completes or undoes a replacement a killed run left behind, then removes
-// "Kassa0.DB" and "Kassa0.PX" from `dir` (a removal that fails is ignored:
-// creating the table then says why).
+// the files of `Kassa0` (its .DB and companions) from `dir` (a removal that
+// fails is ignored: creating the table then says why).
 void PrepareRun(const QString& dir);
 
 // The whole run on `query`: PrepareRun; the four lines handed to `writeEdit`,
 // which puts them into the scratch edit and gives back its text (lines
-// separated by "\n"); create; copy; replace; and `query` left open on
-// "select * from Kassa".
-void Restructure(TQuery& query, const QString& dbDir,
+// separated by "\n"); create; copy; companions carried over; replace; and
+// `query` left open on "select * from Kassa". Returns the message for what
+// of the old table could not follow (empty when everything did), for the
+// window to show after the grid.
+QString Restructure(TQuery& query, const QString& dbDir,
                  const std::function<QString(const QStringList&)>& writeEdit);
 
 }  // namespace tables::kassa

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "app/InstallU.h"
+#include "platform/files.h"
 #include "tables/engine/format.h"
+#include "tables/engine/secondary_index.h"
 #include "tables/engine/session.h"
 #include "tables/engine/table.h"
 #include "tables/kassa/old_layout.h"
@@ -34,13 +36,20 @@ inline bool IsEngineFileFailure(const QString& text) {
                      [&](const char* first) { return text.startsWith(QString::fromLatin1(first)); });
 }
 
-// The data folder's files, with the time stamp in .DB headers cleared: tables
-// built a second apart differ there and nowhere else.
+// The data folder's files, with the time stamp in the headers of .DB files
+// and secondary index data (.Xnn, .XGn) cleared: tables built a second apart
+// differ there and nowhere else.
+inline bool HasTimeStamp(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string ext = name.substr(dot + 1);
+  return ext == "DB" || (ext.size() == 3 && (ext[0] == 'X' || ext[0] == 'x'));
+}
 inline faulttest::Snapshot Files(const std::string& folder) {
   faulttest::Snapshot files = faulttest::TakeSnapshot(folder);
   for (auto& [name, bytes] : files) {
     const int at = te::format::kModifiedTime;
-    if (name.ends_with(".DB") && bytes.size() >= at + 4) bytes.replace(at, 4, QByteArray(4, '\0'));
+    if (HasTimeStamp(name) && bytes.size() >= at + 4) bytes.replace(at, 4, QByteArray(4, '\0'));
   }
   return files;
 }
@@ -105,20 +114,44 @@ class HandlerSweep : public keytabletest::KeyTableWindow {
   }
 };
 
-// Sixty sales in the old layout as C:\Morvalla\Kassa.DB, a few blocks' worth.
+// Sixty sales in the old layout as C:\Morvalla\Kassa.DB, a few blocks' worth,
+// with an index on Datum, one over Vara and Datum, and validity checks.
 inline std::vector<tables::kassa::Sale> WriteSomeKassa() {
   std::vector<tables::kassa::Sale> sales;
   for (int i = 0; i < 60; ++i) {
-    sales.push_back({1 + i % 3, QDate(2024, 1, 1).addDays(i / 3),
-                     i % 2 ? QStringLiteral("Prinsesstårta15") : QStringLiteral("Kaffe"), i, 25 * i});
+    // In byte order "Prinsesstårta15" and "kaffe" are neighbours that
+    // ignoring letter case would swap: the index over Vara shows that it is
+    // case-sensitive.
+    const QString vara[] = {QStringLiteral("Kanelbulle"), QStringLiteral("kaffe"), QStringLiteral("Prinsesstårta15")};
+    sales.push_back({1 + i % 3, QDate(2024, 1, 1).addDays(i / 3), vara[(i / 3) % 3], i, 25 * i});
   }
-  tables::kassa::WriteOldKassa(QStringLiteral("C:\\Morvalla\\Kassa.DB"), sales);
+  const QString db = QStringLiteral("C:\\Morvalla\\Kassa.DB");
+  tables::kassa::WriteOldKassa(db, sales);
+  std::unique_ptr<te::Table> table = te::Table::Open(db);
+  te::SecondaryIndexDef datum;
+  datum.fileName = QStringLiteral("C:\\Morvalla\\Kassa.X02");
+  datum.name = QStringLiteral("Datum");
+  datum.fields = {1};
+  te::BuildSecondaryIndex(*table, datum);
+  te::SecondaryIndexDef varaDatum;
+  varaDatum.fileName = QStringLiteral("C:\\Morvalla\\Kassa.XG0");
+  varaDatum.name = QStringLiteral("VaraDatum");
+  varaDatum.composite = true;
+  varaDatum.fields = {2, 1};
+  te::BuildSecondaryIndex(*table, varaDatum);
+  platform::File val;
+  const QByteArray checks("validity checks of Kassa");
+  EXPECT_EQ(platform::File::Open(QStringLiteral("C:\\Morvalla\\Kassa.VAL"), platform::kAccessWrite,
+                                 platform::kShareNone, platform::Disposition::kCreateAlways, &val),
+            platform::kOk);
+  EXPECT_EQ(val.WriteAt(0, checks.constData(), static_cast<std::size_t>(checks.size())), platform::kOk);
+  EXPECT_EQ(val.Close(), platform::kOk);
   return sales;
 }
 
-// The files of the sales table, of its scratch table and the old files a
-// replacement puts aside.
-inline bool IsKassaFile(const std::string& name) { return name == "Kassa.DB" || name == "Kassa.PX"; }
+// The files of the sales table (its .DB and companions), of its scratch
+// table and the old files a replacement puts aside.
+inline bool IsKassaFile(const std::string& name) { return name.starts_with("Kassa.") && !name.ends_with("~old"); }
 inline bool IsScratchFile(const std::string& name) { return name.starts_with("Kassa0."); }
 inline bool IsAsideFile(const std::string& name) { return name.starts_with("Kassa.") && name.ends_with("~old"); }
 

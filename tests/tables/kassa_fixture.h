@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <set>
 #include <tuple>
 
 #include "platform/files.h"
+#include "tables/engine/secondary_index.h"
 #include "tables/dataset.h"
 #include "tables/engine/format.h"
 #include "tables/kassa/old_layout.h"
@@ -23,6 +25,8 @@ namespace tablestest {
 namespace tk = tables::kassa;
 
 using SaleKey = std::tuple<std::int64_t, QDate, QString>;
+// A row of the new Kassa: the key, Antal and Summa (nullopt for null).
+using SaleRow = std::tuple<std::int64_t, QDate, QString, std::optional<std::int64_t>, std::optional<std::int64_t>>;
 
 class KassaTest : public TablesTest {
  protected:
@@ -37,16 +41,41 @@ class KassaTest : public TablesTest {
             {3, QDate(1999, 12, 31), QStringLiteral("Äppelmust"), 6, 120}};
   }
 
+  // SomeSales and one whose article begins with a small letter: in byte
+  // order "Wienerbröd" and "kanelbulle" are neighbours that ignoring letter
+  // case would swap, so an index over Vara shows whether it is case-sensitive.
+  static std::vector<tk::Sale> IndexedSales() {
+    std::vector<tk::Sale> sales = SomeSales();
+    sales.push_back({2, QDate(2024, 2, 29), QStringLiteral("kanelbulle"), 3, 90});
+    return sales;
+  }
+
   static std::set<SaleKey> KeysOf(const std::vector<tk::Sale>& sales) {
     std::set<SaleKey> keys;
     for (const tk::Sale& s : sales) keys.insert({s.kassanr, s.datum, s.vara});
     return keys;
   }
 
-  // The keys of Kassa after checking that it has the new layout, its other
-  // fields are empty and its records come in key order.
-  static std::set<SaleKey> NewKassaKeys() {
-    std::unique_ptr<te::Table> t = te::Table::Open(KassaDb());
+  // The rows `sales` give when Antal and Summa are carried over, or not.
+  static std::set<SaleRow> RowsOf(const std::vector<tk::Sale>& sales, bool carried) {
+    std::set<SaleRow> rows;
+    for (const tk::Sale& s : sales) {
+      rows.insert({s.kassanr, s.datum, s.vara, carried ? std::optional<std::int64_t>(s.antal) : std::nullopt,
+                   carried ? std::optional<std::int64_t>(s.summa) : std::nullopt});
+    }
+    return rows;
+  }
+
+  static std::set<SaleKey> NewKassaKeys(const QString& password = QString()) {
+    std::set<SaleKey> keys;
+    for (const SaleRow& r : NewKassaRows(password)) keys.insert({std::get<0>(r), std::get<1>(r), std::get<2>(r)});
+    return keys;
+  }
+
+  // The rows of Kassa after checking that it has the new layout and its
+  // records come in key order.
+  static std::set<SaleRow> NewKassaRows(const QString& password = QString()) {
+    std::unique_ptr<te::Table> t = te::Table::Open(KassaDb(), te::OpenOptions{false, password});
     const auto& f = t->Fields();
     EXPECT_EQ(f.size(), 5u);
     if (f.size() != 5u) return {};
@@ -59,25 +88,46 @@ class KassaTest : public TablesTest {
     EXPECT_EQ(f[3].type, te::FieldType::kLong);
     EXPECT_EQ(f[4].type, te::FieldType::kLong);
     EXPECT_EQ(t->KeyFieldCount(), 3);
-    std::vector<SaleKey> inOrder;
+    std::vector<SaleRow> inOrder;
     std::unique_ptr<te::Cursor> c = t->Scan();
     te::Record r;
+    auto number = [](const te::Value& v) {
+      return v.IsNull() ? std::nullopt : std::optional<std::int64_t>(v.As<std::int64_t>());
+    };
     while (c->Next(&r)) {
-      EXPECT_TRUE(r[3].IsNull());
-      EXPECT_TRUE(r[4].IsNull());
-      inOrder.push_back({r[0].As<std::int64_t>(), r[1].As<QDate>(), r[2].As<QString>()});
+      inOrder.push_back({r[0].As<std::int64_t>(), r[1].As<QDate>(), r[2].As<QString>(), number(r[3]), number(r[4])});
     }
     EXPECT_TRUE(std::is_sorted(inOrder.begin(), inOrder.end()));
     return {inOrder.begin(), inOrder.end()};
   }
 
-  // Runs the whole restructure as the window does.
-  static void Run(tables::TQuery& query) {
-    tk::Restructure(query, kDir, [](const QStringList& lines) { return lines.join(u'\n'); });
+  // Beside Kassa (whatever its layout, with fields Vara and Datum): an index
+  // on Datum, one over Vara and Datum, and validity checks.
+  void AddIndexesAndChecks() {
+    std::unique_ptr<te::Table> t = te::Table::Open(KassaDb());
+    te::SecondaryIndexDef datum;
+    datum.fileName = Path("Kassa.X02");
+    datum.name = QStringLiteral("Datum");
+    datum.fields = {t->FieldIndex(QStringLiteral("Datum"))};
+    te::BuildSecondaryIndex(*t, datum);
+    te::SecondaryIndexDef varaDatum;
+    varaDatum.fileName = Path("Kassa.XG0");
+    varaDatum.name = QStringLiteral("VaraDatum");
+    varaDatum.composite = true;
+    varaDatum.fields = {t->FieldIndex(QStringLiteral("Vara")), t->FieldIndex(QStringLiteral("Datum"))};
+    te::BuildSecondaryIndex(*t, varaDatum);
+    layout_.WriteFile("Morvalla/Kassa.VAL", kValidityChecks);
   }
-  static void Run() {
+  static inline const QByteArray kValidityChecks = QByteArray("validity checks of Kassa", 24);
+
+  // Runs the whole restructure as the window does.
+  // Returns the notice for what could not follow.
+  static QString Run(tables::TQuery& query) {
+    return tk::Restructure(query, kDir, [](const QStringList& lines) { return lines.join(u'\n'); });
+  }
+  static QString Run() {
     tables::TQuery query(QStringLiteral("Query1"));
-    Run(query);
+    return Run(query);
   }
 
   // Every file of the data directory, with its bytes.

@@ -7,6 +7,7 @@
 
 #include "platform/faults.h"
 #include "tables/engine/holds.h"
+#include "tables/kassa/carry_over.h"
 #include "tables/kassa/replace_table.h"
 #include "tests/support/wine_peer.h"
 #include "tests/tables/kassa_fixture.h"
@@ -17,13 +18,25 @@ namespace {
 class KassaReplaceTest : public KassaTest {
  protected:
   // An old Kassa and its complete copy in Kassa0, as the copying step leaves
-  // them.
-  void SetUpTables() {
-    tk::WriteOldKassa(KassaDb(), SomeSales());
+  // them; with `companions`, the old table has indexes and validity checks,
+  // carried over to Kassa0.
+  void SetUpTables(bool companions = false) {
+    sales_ = companions ? IndexedSales() : SomeSales();
+    tk::WriteOldKassa(KassaDb(), sales_);
+    if (companions) AddIndexesAndChecks();
     oldFiles_ = OldKassaFiles();
     Sql(tk::EditText(tk::CreateLines().join(u'\n')));
     Sql(tk::kInsertStatement);
+    if (companions) {
+      EXPECT_TRUE(tk::CarryCompanions(tk::InspectOldKassa(KassaDb()), Path("Kassa0.DB")).isEmpty());
+    }
+    newFiles_.clear();
+    for (const auto& [name, bytes] : Snapshot()) {
+      if (name.rfind("Kassa0.", 0) == 0) newFiles_["Kassa." + name.substr(7)] = bytes;
+    }
   }
+  // The files of a table with its companions.
+  static int TableFiles(bool companions) { return companions ? 7 : 2; }
   void ResetDirectory() {
     std::filesystem::remove_all(layout_.Host("Morvalla"));
     layout_.MakeDir("Morvalla");
@@ -31,7 +44,12 @@ class KassaReplaceTest : public KassaTest {
   }
 
   bool IsCompleteOld() const { return OldKassaFiles() == oldFiles_; }
+  // The new table with every record; after SetUpTables exactly the files
+  // Kassa0 had, under Kassa's names.
   bool IsCompleteNew() const {
+    std::map<std::string, QByteArray> files = OldKassaFiles();
+    std::erase_if(files, [](const auto& file) { return file.first.ends_with("~old"); });
+    if (!newFiles_.empty() && files != newFiles_) return false;
     try {
       std::unique_ptr<te::Table> t = te::Table::Open(KassaDb());
       if (t->Fields().size() != 5 || t->Fields()[2].size != 20 || t->KeyFieldCount() != 3) {
@@ -41,13 +59,25 @@ class KassaReplaceTest : public KassaTest {
       std::unique_ptr<te::Cursor> c = t->Scan();
       te::Record r;
       while (c->Next(&r)) keys.insert({r[0].As<std::int64_t>(), r[1].As<QDate>(), r[2].As<QString>()});
-      return keys == KeysOf(SomeSales());
+      return keys == KeysOf(sales_);
     } catch (const platform::Exception&) {
       return false;
     }
   }
 
+  // After a whole run on an old Kassa with companions: the indexes are
+  // right for the new records and the validity checks kept.
+  bool CompanionsCarried() const {
+    std::unique_ptr<te::Table> t = te::Table::Open(KassaDb());
+    const std::vector<te::SecondaryIndexDef> defs = te::ListSecondaryIndexes(*t);
+    bool right = defs.size() == 2 && layout_.ReadFile("Morvalla/Kassa.VAL") == kValidityChecks;
+    for (const te::SecondaryIndexDef& d : defs) right = right && te::CheckSecondaryIndex(*t, d).isEmpty();
+    return right;
+  }
+
   std::map<std::string, QByteArray> oldFiles_;
+  std::map<std::string, QByteArray> newFiles_;
+  std::vector<tk::Sale> sales_ = SomeSales();
 };
 
 // A second process that holds Kassa the way `hold` does until the test
@@ -156,38 +186,44 @@ TEST_F(KassaReplaceTest, ReadOnlyKassaIsRefusedBeforeAnythingMoves) {
   }
 }
 
-// Each rename and each removal of the replacement fails once in turn.
+// Each rename and each removal of the replacement fails once in turn, for a
+// table alone and for one with indexes and validity checks.
 TEST_F(KassaReplaceTest, AFailedStepLeavesTheOldOrTheNewTableAndTheNextRunFinishes) {
-  for (platform::FileOp op : {platform::FileOp::kRename, platform::FileOp::kDelete}) {
-    int failed = 0;
-    for (long n = 1;; ++n) {
-      SCOPED_TRACE(::testing::Message() << (op == platform::FileOp::kRename ? "rename " : "delete ") << n);
-      ResetDirectory();
-      SetUpTables();
-      QString failure;
-      {
-        platform::ScopedFaultReset reset;
-        platform::FaultInjector::FailNthOf(op, n, platform::kErrorAccessDenied);
-        failure = FailureOf([this] { tk::ReplaceTable(KassaDb(), Path("Kassa0.DB")); });
+  for (const bool companions : {false, true}) {
+    for (platform::FileOp op : {platform::FileOp::kRename, platform::FileOp::kDelete}) {
+      int failed = 0;
+      for (long n = 1;; ++n) {
+        SCOPED_TRACE(::testing::Message() << (companions ? "with companions, " : "")
+                                          << (op == platform::FileOp::kRename ? "rename " : "delete ") << n);
+        ResetDirectory();
+        SetUpTables(companions);
+        QString failure;
+        {
+          platform::ScopedFaultReset reset;
+          platform::FaultInjector::FailNthOf(op, n, platform::kErrorAccessDenied);
+          failure = FailureOf([this] { tk::ReplaceTable(KassaDb(), Path("Kassa0.DB")); });
+        }
+        if (failure == QStringLiteral("(no failure)")) break;
+        ++failed;
+        EXPECT_TRUE(failure.startsWith(QStringLiteral("Table files could not be replaced.")))
+            << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QStringLiteral("File: C:\\Morvalla\\Kassa")));
+        const bool old = IsCompleteOld();
+        EXPECT_TRUE(old || IsCompleteNew()) << failure.toStdString();
+        if (old) {
+          EXPECT_TRUE(layout_.Exists("Morvalla/Kassa0.DB"));
+        }
+        Run();
+        newFiles_.clear();
+        EXPECT_TRUE(IsCompleteNew());
+        if (companions) {
+          EXPECT_TRUE(CompanionsCarried());
+        }
+        for (const auto& [name, bytes] : Snapshot()) EXPECT_FALSE(name.ends_with("~old")) << name;
       }
-      if (failure == QStringLiteral("(no failure)")) break;
-      ++failed;
-      EXPECT_TRUE(failure.startsWith(QStringLiteral("Table files could not be replaced.")))
-          << failure.toStdString();
-      EXPECT_TRUE(failure.contains(QStringLiteral("File: C:\\Morvalla\\Kassa")));
-      const bool old = IsCompleteOld();
-      EXPECT_TRUE(old || IsCompleteNew()) << failure.toStdString();
-      if (old) {
-        EXPECT_TRUE(layout_.Exists("Morvalla/Kassa0.DB"));
-      }
-      Run();
-      EXPECT_TRUE(IsCompleteNew());
-      for (const char* aside : {"Kassa.DB~old", "Kassa.PX~old"}) {
-        EXPECT_FALSE(layout_.Exists(std::string("Morvalla/") + aside)) << aside;
-      }
+      // The old files aside, the new ones in; the old ones removed.
+      EXPECT_EQ(failed, op == platform::FileOp::kRename ? 2 * TableFiles(companions) : TableFiles(companions));
     }
-    // Two old files aside, two new ones in; two old ones removed.
-    EXPECT_EQ(failed, op == platform::FileOp::kRename ? 4 : 2);
   }
 }
 
@@ -210,75 +246,95 @@ TEST_F(KassaReplaceTest, ARunKilledAtAnyStepIsFinishedByTheNextRun) {
     waitpid(pid, &status, 0);
     return WIFSIGNALED(status);
   };
-  int kills = 0;
-  for (int n = 1;; ++n) {
-    SCOPED_TRACE(::testing::Message() << "killed before step " << n);
-    ResetDirectory();
-    tk::WriteOldKassa(KassaDb(), SomeSales());
-    oldFiles_ = OldKassaFiles();
-    if (!runKilledAt(n)) break;
-    ++kills;
-    // Recovering alone leaves one of the two complete tables.
-    tk::PrepareRun(kDir);
-    EXPECT_TRUE(IsCompleteOld() || IsCompleteNew());
-    Run();
-    EXPECT_TRUE(IsCompleteNew());
-    EXPECT_FALSE(layout_.Exists("Morvalla/Kassa0.DB"));
+  for (const bool companions : {false, true}) {
+    int kills = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(::testing::Message() << (companions ? "with companions, " : "") << "killed before step " << n);
+      ResetDirectory();
+      sales_ = companions ? IndexedSales() : SomeSales();
+      tk::WriteOldKassa(KassaDb(), sales_);
+      if (companions) AddIndexesAndChecks();
+      oldFiles_ = OldKassaFiles();
+      newFiles_.clear();
+      if (!runKilledAt(n)) break;
+      ++kills;
+      // Recovering alone leaves one of the two complete tables.
+      tk::PrepareRun(kDir);
+      EXPECT_TRUE(IsCompleteOld() || IsCompleteNew());
+      Run();
+      EXPECT_TRUE(IsCompleteNew());
+      if (companions) {
+        EXPECT_TRUE(CompanionsCarried());
+      }
+      for (const auto& [name, bytes] : Snapshot()) {
+        EXPECT_FALSE(name.rfind("Kassa0.", 0) == 0 || name.ends_with("~old")) << name;
+      }
+    }
+    EXPECT_EQ(kills, 3 * TableFiles(companions));
   }
-  EXPECT_EQ(kills, 6);
 }
 
 // With no new table anywhere (its files removed by hand), the aside files
 // are the only copy: recovery puts them back.
 TEST_F(KassaReplaceTest, RecoveryPutsTheOldFilesBackWhenNoNewTableIsLeft) {
-  SetUpTables();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    tk::SetStepHookForTest([](int s) {
-      if (s == 3) _exit(0);
-    });
-    tk::ReplaceTable(KassaDb(), Path("Kassa0.DB"));
-    _exit(0);
+  for (const bool companions : {false, true}) {
+    SCOPED_TRACE(companions ? "with companions" : "alone");
+    ResetDirectory();
+    SetUpTables(companions);
+    const int allAside = TableFiles(companions);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      tk::SetStepHookForTest([allAside](int s) {
+        if (s == allAside + 1) _exit(0);
+      });
+      tk::ReplaceTable(KassaDb(), Path("Kassa0.DB"));
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(layout_.Exists("Morvalla/Kassa.DB~old"));
+    for (const auto& [name, bytes] : Snapshot()) {
+      if (name.rfind("Kassa0.", 0) == 0) std::filesystem::remove(layout_.Host("Morvalla/" + name));
+    }
+    tk::RecoverReplacement(KassaDb(), Path("Kassa0.DB"));
+    EXPECT_TRUE(IsCompleteOld());
+    for (const auto& [name, bytes] : Snapshot()) EXPECT_FALSE(name.ends_with("~old")) << name;
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(layout_.Exists("Morvalla/Kassa.DB~old"));
-  std::filesystem::remove(layout_.Host("Morvalla/Kassa0.DB"));
-  std::filesystem::remove(layout_.Host("Morvalla/Kassa0.PX"));
-  tk::RecoverReplacement(KassaDb(), Path("Kassa0.DB"));
-  EXPECT_TRUE(IsCompleteOld());
-  EXPECT_FALSE(layout_.Exists("Morvalla/Kassa.DB~old"));
 }
 
 TEST_F(KassaReplaceTest, RecoveryFinishesFromEveryStateTheStepsCanLeave) {
   // Each state is the replacement stopped after `done` file steps; the
   // recovery's own steps are killed in turn as well.
-  for (int done = 1; done <= 5; ++done) {
-    for (int killAt = 1; killAt <= 4; ++killAt) {
-      SCOPED_TRACE(::testing::Message() << "after " << done << " steps, recovery killed at " << killAt);
-      ResetDirectory();
-      SetUpTables();
-      const pid_t pid = fork();
-      if (pid == 0) {
-        tk::SetStepHookForTest([done](int s) {
-          if (s == done + 1) _exit(0);
-        });
-        tk::ReplaceTable(KassaDb(), Path("Kassa0.DB"));
-        _exit(0);
-      }
-      int status = 0;
-      waitpid(pid, &status, 0);
-      const pid_t pid2 = fork();
-      if (pid2 == 0) {
-        tk::SetStepHookForTest([killAt](int s) {
-          if (s == killAt) _exit(0);
-        });
+  for (const bool companions : {false, true}) {
+    const int files = TableFiles(companions);
+    for (int done = 1; done < 3 * files; ++done) {
+      for (int killAt = 1; killAt <= 2 * files; ++killAt) {
+        SCOPED_TRACE(::testing::Message() << (companions ? "with companions, " : "") << "after " << done
+                                          << " steps, recovery killed at " << killAt);
+        ResetDirectory();
+        SetUpTables(companions);
+        const pid_t pid = fork();
+        if (pid == 0) {
+          tk::SetStepHookForTest([done](int s) {
+            if (s == done + 1) _exit(0);
+          });
+          tk::ReplaceTable(KassaDb(), Path("Kassa0.DB"));
+          _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        const pid_t pid2 = fork();
+        if (pid2 == 0) {
+          tk::SetStepHookForTest([killAt](int s) {
+            if (s == killAt) _exit(0);
+          });
+          tk::RecoverReplacement(KassaDb(), Path("Kassa0.DB"));
+          _exit(0);
+        }
+        waitpid(pid2, &status, 0);
         tk::RecoverReplacement(KassaDb(), Path("Kassa0.DB"));
-        _exit(0);
+        EXPECT_TRUE(IsCompleteNew());
       }
-      waitpid(pid2, &status, 0);
-      tk::RecoverReplacement(KassaDb(), Path("Kassa0.DB"));
-      EXPECT_TRUE(IsCompleteNew());
     }
   }
 }

@@ -178,8 +178,8 @@ TEST_F(KassaTest, PxlibReadsTheNewTableAndItsIndex) {
   ASSERT_TRUE(pxpeer::Read(layout_.Host("Morvalla/Kassa.DB"), &peer, &error)) << error;
   EXPECT_EQ(peer.names, (std::vector<std::string>{"Kassanr", "Datum", "Vara", "Antal", "Summa"}));
   std::set<std::vector<std::string>> rows(peer.rows.begin(), peer.rows.end());
-  EXPECT_TRUE(rows.count({"2", "2024-2-29", "Smörgåstårta 8p", "~", "~"}) ||
-              rows.count({"2", "2024-02-29", "Smörgåstårta 8p", "~", "~"}))
+  EXPECT_TRUE(rows.count({"2", "2024-2-29", "Smörgåstårta 8p", "1", "420"}) ||
+              rows.count({"2", "2024-02-29", "Smörgåstårta 8p", "1", "420"}))
       << ::testing::PrintToString(peer.rows);
   EXPECT_EQ(peer.rows.size(), SomeSales().size());
 
@@ -197,7 +197,8 @@ TEST_F(KassaTest, PxlibReadsTheNewTableAndItsIndex) {
 }
 
 // Old tables written by another program: the three fields among others of
-// every kind the suite ever wrote beside them.
+// every kind the suite ever wrote beside them; Antal and Summa come along
+// where they are.
 TEST_F(KassaTest, RestructuresKassaWrittenByPxlibWithOtherFields) {
   struct Case {
     const char* what;
@@ -223,18 +224,24 @@ TEST_F(KassaTest, RestructuresKassaWrittenByPxlibWithOtherFields) {
     std::string error;
     ASSERT_TRUE(pxpeer::Write(layout_.Host("Morvalla/Kassa.DB"), c.fields, c.rows, &error)) << error;
     Run();
-    std::set<SaleKey> expected;
-    int k = 0, d = 0, v = 0;
+    std::set<SaleRow> expected;
+    int k = 0, d = 0, v = 0, antal = -1, summa = -1;
     for (std::size_t i = 0; i < c.fields.size(); ++i) {
       if (c.fields[i].name == "Kassanr") k = static_cast<int>(i);
       if (c.fields[i].name == "Datum") d = static_cast<int>(i);
       if (c.fields[i].name == "Vara") v = static_cast<int>(i);
+      if (c.fields[i].name == "Antal") antal = static_cast<int>(i);
+      if (c.fields[i].name == "Summa") summa = static_cast<int>(i);
     }
+    auto number = [](const std::vector<std::string>& row, int i) {
+      return i < 0 || row[static_cast<std::size_t>(i)] == "~" ? std::nullopt
+                                                             : std::optional<std::int64_t>(std::stoi(row[static_cast<std::size_t>(i)]));
+    };
     for (const auto& row : c.rows) {
       expected.insert({std::stoi(row[k]), QDate::fromString(QString::fromStdString(row[d]), Qt::ISODate),
-                       QString::fromStdString(row[v])});
+                       QString::fromStdString(row[v]), number(row, antal), number(row, summa)});
     }
-    EXPECT_EQ(NewKassaKeys(), expected);
+    EXPECT_EQ(NewKassaRows(), expected);
   }
 }
 

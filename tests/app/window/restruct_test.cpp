@@ -26,6 +26,7 @@ class RestructTest : public ::testing::Test {
   RestructTest()
       : hook_([this](const messages::BoxRequest& request) {
           (request.failure_box ? failures_ : messages_).append(request.text);
+          if (!request.failure_box && onMessage_) onMessage_();
           return 1;
         }) {
     layout_.WriteFile("Morvalla/Logo.jpg", fixtures::LogoJpeg());
@@ -49,6 +50,7 @@ class RestructTest : public ::testing::Test {
   messages::ScopedMessageBoxHook hook_;
   QStringList messages_;
   QStringList failures_;
+  std::function<void()> onMessage_;
 };
 
 TEST_F(RestructTest, ShowsTheNewKassaInTheGrid) {
@@ -122,6 +124,29 @@ TEST_F(RestructTest, FailuresAreShownAndTheGridStaysHidden) {
   EXPECT_EQ(form.Memo2->toPlainText().count(u'\n'), 3);
   EXPECT_FALSE(layout_.Exists("Morvalla/Kassa0.DB"));
   EXPECT_FALSE(form.DBGrid1->isVisibleTo(&form));
+}
+
+// An old layout with a field the new one lacks: its validity checks cannot
+// follow, and one message says so once the new table is shown.
+TEST_F(RestructTest, OneMessageAfterTheGridNamesWhatCouldNotFollow) {
+  tables::engine::Execute(kDir, QStringLiteral("CREATE TABLE Kassa (Kassanr Integer, Datum Date, Vara Char(15), "
+                                               "Pris Integer, Primary Key(Kassanr,Datum,Vara))"));
+  tables::engine::Execute(kDir, QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Pris) VALUES (1, '2024-03-01', 'Kaffe', 25)"));
+  layout_.WriteFile("Morvalla/Kassa.VAL", "validity checks");
+  app::TForm2 form;
+  FromLoop(form, &app::TForm2::FormActivate);
+  ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  form.DBGrid1->setVisible(false);
+  bool gridShown = false;
+  onMessage_ = [&] { gridShown = form.DBGrid1->isVisibleTo(&form) && form.Query1.Active(); };
+
+  FromLoop(form, &app::TForm2::Button8Click);
+  EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("Valideringsfilen Kassa.VAL togs bort"))) << messages_[0].toStdString();
+  EXPECT_TRUE(gridShown);
+  EXPECT_FALSE(layout_.Exists("Morvalla/Kassa.VAL"));
+  onMessage_ = nullptr;
 }
 
 }  // namespace

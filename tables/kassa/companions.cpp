@@ -1,0 +1,69 @@
+#include "tables/kassa/companions.h"
+
+#include <algorithm>
+
+#include "platform/files.h"
+#include "platform/winpath.h"
+#include "tables/engine/engine_errors.h"
+
+namespace tables::kassa {
+
+namespace {
+
+const QString kAside = QStringLiteral("~old");
+
+QString Folder(const QString& db) { return db.left(db.size() - platform::winpath::FileName(db).size()); }
+
+QString Stem(const QString& db) {
+  const QString file = platform::winpath::FileName(db);
+  return file.left(file.size() - platform::winpath::Extension(file).size());
+}
+
+// The folder's files named "<stem><ext><suffix>" with a companion ending.
+std::vector<QString> Find(const QString& db, const QString& suffix) {
+  const QString folder = Folder(db);
+  const QString stem = Stem(db);  // with its dot: "Kassa."
+  std::vector<platform::DirEntry> entries;
+  if (const platform::ErrorCode rc = platform::ListDirectory(folder, &entries); rc != platform::kOk) {
+    engine::ThrowIoError(engine::kReadFailure, folder, rc);
+  }
+  std::vector<QString> found;
+  for (const platform::DirEntry& e : entries) {
+    if (e.isDirectory || e.name.size() <= stem.size() + suffix.size()) continue;
+    if (!e.name.startsWith(stem, Qt::CaseInsensitive) || !e.name.endsWith(suffix, Qt::CaseInsensitive)) continue;
+    const QString ext = e.name.mid(stem.size(), e.name.size() - stem.size() - suffix.size());
+    if (IsCompanionExtension(ext)) found.push_back(folder + e.name);
+  }
+  // The primary index first, as the table's second file; the rest by name.
+  std::sort(found.begin(), found.end(), [&](const QString& a, const QString& b) {
+    const bool pa = platform::winpath::Extension(a.chopped(suffix.size())).compare(
+                        QStringLiteral("PX"), Qt::CaseInsensitive) == 0;
+    const bool pb = platform::winpath::Extension(b.chopped(suffix.size())).compare(
+                        QStringLiteral("PX"), Qt::CaseInsensitive) == 0;
+    if (pa != pb) return pa;
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+  });
+  return found;
+}
+
+}  // namespace
+
+bool IsCompanionExtension(const QString& extension) {
+  const QString ext = extension.toUpper();
+  if (ext == u"PX" || ext == u"MB" || ext == u"VAL") return true;
+  return ext.size() == 3 && (ext[0] == u'X' || ext[0] == u'Y') && (ext[1].isDigit() || ext[1] == u'G') &&
+         ext[2].isDigit() && ext[1].unicode() < 128 && ext[2].unicode() < 128;
+}
+
+std::vector<QString> CompanionFiles(const QString& db) { return Find(db, QString()); }
+
+std::vector<QString> AsideCompanionFiles(const QString& db) { return Find(db, kAside); }
+
+std::vector<QString> ScratchCompanionFiles(const QString& db) { return Find(db, QStringLiteral("~")); }
+
+QString CompanionFor(const QString& file, const QString& db) {
+  const QString ext = platform::winpath::Extension(platform::winpath::FileName(file));
+  return db.left(db.size() - platform::winpath::Extension(db).size()) + ext;
+}
+
+}  // namespace tables::kassa

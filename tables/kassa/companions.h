@@ -1,0 +1,35 @@
+// The files that make up one table in its folder: "<name>.DB" and beside it
+// its companions "<name>.PX" (primary index), "<name>.MB" (blobs),
+// "<name>.VAL" (validity checks) and the secondary indexes "<name>.Xnn" /
+// "<name>.Ynn" and "<name>.XGn" / "<name>.YGn" (n a digit). Names compare
+// without letter case, as in the suite's Windows folders; the files are
+// given under the names the folder lists.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace tables::kassa {
+
+// Whether `extension` ("PX", "x02", "YG0") names a companion file.
+bool IsCompanionExtension(const QString& extension);
+
+// The companions of `db` that exist, as full names, the .PX first, the
+// rest ordered by name. Fails with kReadFailure when the folder cannot be
+// listed.
+std::vector<QString> CompanionFiles(const QString& db);
+
+// The companions of `db` put aside under "<file>~old" (see replace_table.h),
+// by their aside names.
+std::vector<QString> AsideCompanionFiles(const QString& db);
+
+// Files an interrupted build of the companions of `db` may have left (the
+// engine writes index files beside their final name, under "<file>~").
+std::vector<QString> ScratchCompanionFiles(const QString& db);
+
+// `file`'s name for the table `db`: the same ending under db's name
+// ("C:\D\Kassa0.X02", "C:\D\Kassa.DB" -> "C:\D\Kassa.X02").
+QString CompanionFor(const QString& file, const QString& db);
+
+}  // namespace tables::kassa
