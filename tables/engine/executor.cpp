@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "tables/engine/charset.h"
 #include "tables/engine/codec.h"
+#include "tables/engine/companions.h"
 #include "tables/engine/convert.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/header.h"
@@ -274,9 +275,9 @@ void RunDrop(const QString& dir, const sql::DropTable& s) {
   if (const platform::ErrorCode del = platform::DeleteFile(path); del != platform::kOk) {
     ThrowIoError(kWriteFailure, path, del);
   }
-  for (const char* ext : {"PX", "MB"}) {
-    const QString companion = Table::CompanionName(path, QString::fromLatin1(ext));
-    if (!platform::FileExists(companion)) continue;
+  // Every companion goes with the table: an index or validity check left
+  // behind would be taken for one of a later table of the same name.
+  for (const QString& companion : CompanionFiles(path)) {
     if (const platform::ErrorCode del = platform::DeleteFile(companion); del != platform::kOk) {
       ThrowIoError(kWriteFailure, companion, del);
     }

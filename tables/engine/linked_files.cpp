@@ -1,14 +1,17 @@
 #include "tables/engine/linked_files.h"
 
+#include <vector>
+
 #include "platform/files.h"
+#include "tables/engine/companions.h"
 #include "tables/engine/engine_errors.h"
-#include "tables/engine/table.h"
 
 namespace tables::engine {
 
 void RefuseLinkedTableFiles(const QString& dbName) {
-  for (const QString& file : {dbName, Table::CompanionName(dbName, QStringLiteral("PX")),
-                              Table::CompanionName(dbName, QStringLiteral("MB"))}) {
+  std::vector<QString> files{dbName};
+  for (QString& companion : CompanionFiles(dbName)) files.push_back(std::move(companion));
+  for (const QString& file : files) {
     if (platform::IsLink(file)) {
       ThrowEngineError(kReplaceFailed, file,
                        QStringLiteral("The file is a link to a file elsewhere; the table is left as "

@@ -10,8 +10,9 @@
 
 namespace tables::engine {
 
-// Fails with kReplaceFailed, naming the file, when "<name>.DB", ".PX" or
-// ".MB" of the table whose data file is `dbName` is a link.
+// Fails with kReplaceFailed, naming the file, when "<name>.DB" or any of its
+// companions (companions.h) of the table whose data file is `dbName` is a
+// link.
 void RefuseLinkedTableFiles(const QString& dbName);
 
 }  // namespace tables::engine

@@ -1,11 +1,10 @@
 #include "tables/engine/other_holders.h"
 
-#include <QStringList>
-
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/holders.h"
 #include "platform/winpath.h"
+#include "tables/engine/companions.h"
 #include "tables/engine/engine_errors.h"
 
 namespace tables::engine {
@@ -13,11 +12,8 @@ namespace tables::engine {
 namespace {
 
 bool IsTableEnding(const QString& ext) {
-  static const QStringList kEndings{QStringLiteral("DB"), QStringLiteral("PX"), QStringLiteral("MB"),
-                                    QStringLiteral("VAL"), QStringLiteral("LCK")};
-  if (kEndings.contains(ext, Qt::CaseInsensitive)) return true;
-  // Secondary indexes: .Xnn/.XGn and .Ynn/.YGn.
-  return ext.size() == 3 && (ext[0].toUpper() == u'X' || ext[0].toUpper() == u'Y');
+  return ext.compare(QStringLiteral("DB"), Qt::CaseInsensitive) == 0 ||
+         ext.compare(QStringLiteral("LCK"), Qt::CaseInsensitive) == 0 || IsCompanionExtension(ext);
 }
 
 bool IsSessionFile(const QString& name) {

@@ -10,9 +10,12 @@
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/session.h"
 #include "tables/engine/table.h"
-#include "tables/kassa/companions.h"
+#include "tables/engine/companions.h"
 
 namespace tables::kassa {
+
+using engine::CompanionFiles;
+using engine::CompanionFor;
 
 namespace te = tables::engine;
 

@@ -10,9 +10,13 @@
 #include "tables/engine/holds.h"
 #include "tables/engine/other_holders.h"
 #include "tables/engine/table.h"
-#include "tables/kassa/companions.h"
+#include "tables/engine/companions.h"
 
 namespace tables::kassa {
+
+using engine::AsideCompanionFiles;
+using engine::CompanionFiles;
+using engine::CompanionFor;
 
 namespace {
 

@@ -6,10 +6,13 @@
 #include "tables/engine/other_holders.h"
 #include "tables/engine/session.h"
 #include "tables/kassa/carry_over.h"
-#include "tables/kassa/companions.h"
+#include "tables/engine/companions.h"
 #include "tables/kassa/replace_table.h"
 
 namespace tables::kassa {
+
+using engine::CompanionFiles;
+using engine::ScratchCompanionFiles;
 
 namespace {
 

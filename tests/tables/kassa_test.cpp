@@ -55,13 +55,14 @@ TEST_F(KassaTest, TheOldBlobFileIsRemovedWithTheOldTable) {
 // anything changes: neither folder is touched, the links stay links.
 TEST_F(KassaTest, LinkedTableFilesAreRefusedBeforeAnythingChanges) {
   namespace fs = std::filesystem;
-  for (const char* linked : {"Kassa.DB", "Kassa.PX"}) {
+  for (const char* linked : {"Kassa.DB", "Kassa.PX", "Kassa.VAL"}) {
     SCOPED_TRACE(linked);
     fs::remove_all(layout_.Host("Morvalla"));
     fs::remove_all(layout_.Host("Delad"));
     layout_.MakeDir("Morvalla");
     layout_.MakeDir("Delad");
     tk::WriteOldKassa(Path("Kassa.DB"), SomeSales());
+    layout_.WriteFile("Morvalla/Kassa.VAL", "validity checks");
     fs::rename(layout_.Host(std::string("Morvalla/") + linked),
                layout_.Host(std::string("Delad/") + linked));
     fs::create_symlink(std::string("../Delad/") + linked,

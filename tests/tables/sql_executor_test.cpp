@@ -63,9 +63,16 @@ TEST_F(SqlExecutorTest, InsertValuesSelectAndDrop) {
   EXPECT_EQ(te::Execute(kDir, QStringLiteral("drop table Tangenter")), nullptr);
   EXPECT_FALSE(layout_.Exists("Morvalla/Tangenter.DB"));
   Sql(kKassa0);
+  // Every companion goes with the table, so that none is taken for one of a
+  // later table of the same name; other tables' files stay.
+  const char* companions[] = {"Kassa0.X02", "Kassa0.Y02", "kassa0.xg0", "Kassa0.YG0", "Kassa0.VAL"};
+  for (const char* file : companions) layout_.WriteFile(std::string("Morvalla/") + file, "old");
+  layout_.WriteFile("Morvalla/Kassa.X02", "another table's");
   Sql(QStringLiteral("DROP TABLE Kassa0"));
   EXPECT_FALSE(layout_.Exists("Morvalla/Kassa0.DB"));
   EXPECT_FALSE(layout_.Exists("Morvalla/Kassa0.PX"));
+  for (const char* file : companions) EXPECT_FALSE(layout_.Exists(std::string("Morvalla/") + file)) << file;
+  EXPECT_TRUE(layout_.Exists("Morvalla/Kassa.X02"));
 }
 
 TEST_F(SqlExecutorTest, InsertSelectConvertsAndLeavesOtherFieldsNull) {

@@ -1,4 +1,4 @@
-#include "tables/kassa/companions.h"
+#include "tables/engine/companions.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "platform/winpath.h"
 #include "tables/engine/engine_errors.h"
 
-namespace tables::kassa {
+namespace tables::engine {
 
 namespace {
 
@@ -24,9 +24,9 @@ std::vector<QString> Find(const QString& db, const QString& suffix) {
   const QString folder = Folder(db);
   const QString stem = Stem(db);  // with its dot: "Kassa."
   std::vector<platform::DirEntry> entries;
-  if (const platform::ErrorCode rc = platform::ListDirectory(folder, &entries); rc != platform::kOk) {
-    engine::ThrowIoError(engine::kReadFailure, folder, rc);
-  }
+  const platform::ErrorCode rc = platform::ListDirectory(folder, &entries);
+  if (rc == platform::kErrorFileNotFound || rc == platform::kErrorPathNotFound) return {};
+  if (rc != platform::kOk) ThrowIoError(kReadFailure, folder, rc);
   std::vector<QString> found;
   for (const platform::DirEntry& e : entries) {
     if (e.isDirectory || e.name.size() <= stem.size() + suffix.size()) continue;
@@ -66,4 +66,4 @@ QString CompanionFor(const QString& file, const QString& db) {
   return db.left(db.size() - platform::winpath::Extension(db).size()) + ext;
 }
 
-}  // namespace tables::kassa
+}  // namespace tables::engine

@@ -10,14 +10,14 @@
 
 #include <vector>
 
-namespace tables::kassa {
+namespace tables::engine {
 
 // Whether `extension` ("PX", "x02", "YG0") names a companion file.
 bool IsCompanionExtension(const QString& extension);
 
 // The companions of `db` that exist, as full names, the .PX first, the
-// rest ordered by name. Fails with kReadFailure when the folder cannot be
-// listed.
+// rest ordered by name; none when the folder does not exist. Fails with
+// kReadFailure when the folder cannot be listed.
 std::vector<QString> CompanionFiles(const QString& db);
 
 // The companions of `db` put aside under "<file>~old" (see replace_table.h),
@@ -32,4 +32,4 @@ std::vector<QString> ScratchCompanionFiles(const QString& db);
 // ("C:\D\Kassa0.X02", "C:\D\Kassa.DB" -> "C:\D\Kassa.X02").
 QString CompanionFor(const QString& file, const QString& db);
 
-}  // namespace tables::kassa
+}  // namespace tables::engine
