@@ -10,6 +10,7 @@
 
 #include "platform/environment.h"
 #include "platform/faults.h"
+#include "platform/files.h"
 #include "platform/share_locks.h"
 #include "platform/syscalls.h"
 
@@ -31,15 +32,10 @@ using Fd = ScopedFd;
 
 QString ProgramName(long pid) {
   if (pid <= 0) return {};
-  const std::string path = "/proc/" + std::to_string(pid) + "/comm";
-  const Fd fd(sys::Open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return {};
-  char buffer[64];
-  const ssize_t got = sys::Read(fd.get(), buffer, sizeof buffer);
-  if (got <= 0) return {};
-  std::size_t size = static_cast<std::size_t>(got);
-  while (size > 0 && (buffer[size - 1] == '\n' || buffer[size - 1] == '\0')) --size;
-  return QString::fromLocal8Bit(buffer, static_cast<qsizetype>(size));
+  QByteArray name;
+  if (ReadHostFileBytes("/proc/" + std::to_string(pid) + "/comm", &name) != kOk) return {};
+  while (name.endsWith('\n') || name.endsWith('\0')) name.chop(1);
+  return QString::fromLocal8Bit(name);
 }
 
 // Whether the open `fdName` of process `pid` has write access, from the
