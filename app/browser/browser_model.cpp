@@ -214,4 +214,14 @@ void BrowserModel::ReadFiles() {
   emit FilesChanged();
 }
 
+bool SwitchBrowser(QObject* view, BrowserModel** current, BrowserModel* next) {
+  if (*current == next) return false;
+  if (*current != nullptr) {
+    QObject::disconnect(*current, nullptr, view, nullptr);
+    if ((*current)->parent() == view) delete *current;
+  }
+  *current = next;
+  return true;
+}
+
 }  // namespace browser

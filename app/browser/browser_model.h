@@ -127,4 +127,9 @@ class BrowserModel : public QObject {
   bool filesShown_ = false;
 };
 
+// Moves `view` from the model it draws to `next`: the old model's
+// connections to it are dropped, and the old model is deleted when `view`
+// owned it. False when `next` is that model already.
+bool SwitchBrowser(QObject* view, BrowserModel** current, BrowserModel* next);
+
 }  // namespace browser

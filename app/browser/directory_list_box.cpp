@@ -11,12 +11,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent)
 }
 
 void TDirectoryListBox::SetBrowser(browser::BrowserModel* model) {
-  if (model == browser_) return;
-  if (browser_ != nullptr) {
-    disconnect(browser_, nullptr, this, nullptr);
-    if (browser_->parent() == this) delete browser_;
-  }
-  browser_ = model;
+  if (!browser::SwitchBrowser(this, &browser_, model)) return;
   connect(browser_, &browser::BrowserModel::FolderChanged, this, &TDirectoryListBox::ShowRows);
   ShowRows();
 }

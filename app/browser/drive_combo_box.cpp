@@ -14,12 +14,7 @@ TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
 }
 
 void TDriveComboBox::SetBrowser(browser::BrowserModel* model) {
-  if (model == browser_) return;
-  if (browser_ != nullptr) {
-    disconnect(browser_, nullptr, this, nullptr);
-    if (browser_->parent() == this) delete browser_;
-  }
-  browser_ = model;
+  if (!browser::SwitchBrowser(this, &browser_, model)) return;
   connect(browser_, &browser::BrowserModel::DrivesChanged, this, &TDriveComboBox::ShowEntries);
   connect(browser_, &browser::BrowserModel::DriveChanged, this, &TDriveComboBox::ShowDrive);
   ShowEntries();

@@ -20,12 +20,7 @@ TFileListBox::TFileListBox(QWidget* parent)
 }
 
 void TFileListBox::SetBrowser(browser::BrowserModel* model) {
-  if (model == browser_) return;
-  if (browser_ != nullptr) {
-    disconnect(browser_, nullptr, this, nullptr);
-    if (browser_->parent() == this) delete browser_;
-  }
-  browser_ = model;
+  if (!browser::SwitchBrowser(this, &browser_, model)) return;
   connect(browser_, &browser::BrowserModel::FilesChanged, this, &TFileListBox::ShowRows);
   ShowRows();
 }
