@@ -157,9 +157,13 @@ void TForm2::BuildFromDefinition() {
   DBGrid1->SetReadFailureHandler(
       [](const std::exception_ptr& failure) { messages::ShowFailure(failure); });
 
-  // The drive list steers the directory list, which steers the file list.
-  DriveComboBox1->SetDirList(DirectoryListBox1);
-  DirectoryListBox1->SetFileList(FileListBox1);
+  // The three lists draw one browser: the drive steers the folder, the
+  // folder the files.
+  auto* model = new browser::BrowserModel(this);
+  model->SetMask(FileListBox1->Mask());
+  DriveComboBox1->SetBrowser(model);
+  DirectoryListBox1->SetBrowser(model);
+  FileListBox1->SetBrowser(model);
 
   const std::pair<QPushButton*, void (TForm2::*)()> clicks[] = {
       {Button1, &TForm2::Button1Click}, {Button2, &TForm2::Button2Click},
