@@ -157,8 +157,8 @@ class Table {
   std::uint32_t pendingAutoInc_ = 0;
   int autoIncField_ = -1;
 
-  bool dirLoaded_ = false;
-  std::vector<IndexEntry> dir_;  // keyed tables: the data blocks in chain order
+  bool directoryLoaded_ = false;
+  std::vector<IndexEntry> directory_;  // keyed tables: the data blocks in chain order (keyed_merge.cpp)
   Undo* undo_ = nullptr;         // set while a flush runs
   std::vector<SecondaryIndexDef> secondary_;  // when open for writing
 
