@@ -35,11 +35,6 @@ QByteArray ReadHostFile(const std::string& path) {
   return bytes;
 }
 
-std::string Canonical(const std::string& path) {
-  char buffer[PATH_MAX];
-  return realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : std::string();
-}
-
 bool IsFolder(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -69,7 +64,6 @@ QByteArray SystemRegistry(const std::string& prefixRoot) {
 QString SystemFileSystemLabel(const MountEntry& mount) {
   if (!mount.source.starts_with("/dev/")) return QString();
   const std::string device = Canonical(mount.source);
-  if (device.empty()) return QString();
   const std::string folder = "/dev/disk/by-label";
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return QString();

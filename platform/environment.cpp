@@ -15,13 +15,13 @@
 
 namespace platform {
 
-namespace {
-
-std::string Canonical(const std::string& path) {
+std::string Canonical(const std::string& hostPath) {
   char buffer[PATH_MAX];
-  if (realpath(path.c_str(), buffer) != nullptr) return buffer;
-  return path;
+  if (realpath(hostPath.c_str(), buffer) != nullptr) return buffer;
+  return hostPath;
 }
+
+namespace {
 
 bool Exists(const std::string& path) {
   struct stat st;
