@@ -2,7 +2,6 @@
 
 #include <QStringList>
 
-#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/holders.h"
 #include "platform/winpath.h"
@@ -68,8 +67,7 @@ QString HolderText(const platform::Holder& holder) {
 
 }  // namespace
 
-std::vector<QString> TableFiles(const QString& dbPathIn) {
-  const QString dbPath = platform::ExpandFileName(dbPathIn);
+std::vector<QString> TableFiles(const QString& dbPath) {
   const QString table = BaseName(platform::winpath::FileName(dbPath));
   return FilesBeside(dbPath, [&](const QString& name) {
     return BaseName(name).compare(table, Qt::CaseInsensitive) == 0 &&
@@ -77,8 +75,7 @@ std::vector<QString> TableFiles(const QString& dbPathIn) {
   });
 }
 
-void CheckNotHeldElsewhere(const QString& dbPathIn) {
-  const QString dbPath = platform::ExpandFileName(dbPathIn);
+void CheckNotHeldElsewhere(const QString& dbPath) {
   const std::vector<QString> files = TableFiles(dbPath);
   if (files.empty()) return;
   platform::Holder holder;
