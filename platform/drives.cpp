@@ -24,8 +24,6 @@ QByteArray ReadHostFile(const std::string& path) {
   return bytes;
 }
 
-std::string Canonical(const std::string& path) { return sys::RealPath(path.c_str()); }
-
 bool IsFolder(const std::string& path) {
   struct stat st;
   return sys::Stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -55,7 +53,6 @@ QByteArray SystemRegistry(const std::string& prefixRoot) {
 QString SystemFileSystemLabel(const MountEntry& mount) {
   if (!mount.source.starts_with("/dev/")) return QString();
   const std::string device = Canonical(mount.source);
-  if (device.empty()) return QString();
   const std::string folder = "/dev/disk/by-label";
   const ScopedFd dir(sys::Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return QString();

@@ -12,12 +12,12 @@
 
 namespace platform {
 
-namespace {
-
-std::string Canonical(const std::string& path) {
-  std::string canonical = sys::RealPath(path.c_str());
-  return canonical.empty() ? path : canonical;
+std::string Canonical(const std::string& hostPath) {
+  std::string canonical = sys::RealPath(hostPath.c_str());
+  return canonical.empty() ? hostPath : canonical;
 }
+
+namespace {
 
 bool Exists(const std::string& path) {
   struct stat st;

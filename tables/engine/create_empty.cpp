@@ -44,7 +44,7 @@ void Table::EmptyTable(const QString& name, const QString& password) {
 }
 
 void Table::Create(const QString& nameIn, const TableDef& def) {
-  const QString name = platform::ExpandFileName(DbName(nameIn));
+  const QString name = DbName(nameIn);
   if (platform::FileExists(name)) ThrowEngineError(kTableExists, name);
   const TableHeader h = BuildDbHeader(def, platform::winpath::FileName(name), name);
   const QString px = CompanionName(name, QStringLiteral("PX"));

@@ -54,6 +54,9 @@ struct OpenOptions {
   bool shareDelete = false;
 };
 
+// Tables are named by absolute Windows names ("C:\Morvalla\Kassa.DB", as
+// TablePath in executor.h gives them): the engine never reads the process's
+// current directory.
 class Table {
  public:
   // Fails with kNoSuchTable, kTableBusy (sharing), kHeaderCorrupt,
