@@ -2,7 +2,8 @@
 // the ANSI code page, line breaks. Besides the sanitizers, checks what the
 // pane relies on: every line break of the result is CR LF, normalising it
 // again changes nothing, writing it back never fails, and a file in the code
-// page without line breaks is written back byte for byte.
+// page without line breaks is written back byte for byte (a file without a
+// mark that is UTF-8 text is read as UTF-8, so it is not such a file).
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/utf8_scan.h"
 #include "textfiles/text_codec.h"
 
 namespace {
@@ -52,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // One byte per character: a unit, or a surrogate pair.
   Check(written.size() <= text.size());
   // A file in the code page without line breaks is written back unchanged.
-  if (mark == 0 && !bytes.contains('\r') && !bytes.contains('\n')) Check(written == bytes);
+  if (mark == 0 && !platform::IsUtf8WithoutMark(bytes) && !bytes.contains('\r') &&
+      !bytes.contains('\n')) {
+    Check(written == bytes);
+  }
   return 0;
 }
