@@ -1,6 +1,8 @@
 #include "platform/apptitle.h"
 
-#include "platform/syscalls.h"
+#include <unistd.h>
+
+#include <climits>
 
 namespace platform {
 
@@ -18,8 +20,9 @@ QString ApplicationTitleFromPath(const QString& programPath) {
 
 const QString& ApplicationTitle() {
   static const QString title = [] {
-    const std::string path = sys::ReadLink("/proc/self/exe");
-    return ApplicationTitleFromPath(QString::fromStdString(path));
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return ApplicationTitleFromPath(n > 0 ? QString::fromUtf8(buffer, n) : QString());
   }();
   return title;
 }

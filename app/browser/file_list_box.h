@@ -1,41 +1,52 @@
-// The file list: draws the browser's file rows, the plain files of its
-// folder that match its mask, one row selectable. The rows are the browser
-// model's (see browser_model.h for reading them and how failures leave
-// them); a double-click runs the handler, the file itself plays no part.
+// The file list: the plain files of its directory whose names match its
+// mask ("*.*" unless set; several patterns separated by ";"), hidden and
+// system files left out, in ascending order, case ignored. Steered by a
+// directory list.
+//
+// Reading the rows first enters the list's directory and lists it; a failure
+// of either is thrown (platform::EInOutError) before the rows are touched,
+// and a new directory that fails so is not taken. From the
+// moment a name lands at index 100 until the reading ends the pointer is the
+// hourglass; the previous pointer comes back on every way out.
 #pragma once
 
 #include <QListView>
+#include <QPointer>
 
 #include <functional>
 
-#include "app/browser/browser_model.h"
 #include "app/browser/row_model.h"
+
+class TDirectoryListBox;
 
 class TFileListBox : public QListView {
   Q_OBJECT
 
  public:
-  // Observes a browser model of its own until SetBrowser gives it another.
+  // Takes the process's current directory.
   explicit TFileListBox(QWidget* parent = nullptr);
+  ~TFileListBox() override;
 
   // Runs on a double-click; the file itself plays no part.
   std::function<void(QObject* sender)> OnDblClick;
 
-  // The model this list draws; not owned.
-  void SetBrowser(browser::BrowserModel* model);
-  browser::BrowserModel* Browser() const { return browser_; }
+  TDirectoryListBox* DirList() const;
 
-  const QString& Directory() const { return browser_->FileFolder(); }
+  const QString& Directory() const { return directory_; }
+  // Takes `directory` when it differs, case ignored: the previous directory
+  // is made current again if it still exists, the new one is entered, and
+  // the rows are read again.
+  void SetDirectory(const QString& directory);
 
-  const QString& Mask() const { return browser_->Mask(); }
-  void SetMask(const QString& mask) { browser_->SetMask(mask); }
+  const QString& Mask() const { return mask_; }
+  void SetMask(const QString& mask);
 
   // Reads the rows; done at creation and on each change of directory or
   // mask, by nothing else.
-  void ReadFileNames() { browser_->ReadFiles(); }
+  void ReadFileNames();
 
   // Reads the rows, once.
-  void CreateHandle() { browser_->ShowFiles(); }
+  void CreateHandle();
 
   const QStringList& Rows() const { return model_->Rows(); }
   int SelectedRow() const;
@@ -46,14 +57,21 @@ class TFileListBox : public QListView {
   // The font's text height.
   int ItemHeight() const;
 
+  // The row index at which a landing name shows the hourglass.
+  static constexpr qsizetype kBusyIndex = 100;
+
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
-  void ShowRows();
+  friend class TDirectoryListBox;
 
-  browser::BrowserModel* browser_ = nullptr;
+  QPointer<TDirectoryListBox> dirList_;
   browser::RowModel* model_;
+  QString directory_;
+  QString mask_ = QStringLiteral("*.*");
+  int lastSelected_ = -1;
+  bool created_ = false;
 };

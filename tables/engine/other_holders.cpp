@@ -1,7 +1,6 @@
 #include "tables/engine/other_holders.h"
 
-#include <QStringList>
-
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/holders.h"
 #include "platform/winpath.h"
@@ -65,7 +64,8 @@ QString HolderText(const platform::Holder& holder) {
 
 }  // namespace
 
-std::vector<QString> TableFiles(const QString& dbPath) {
+std::vector<QString> TableFiles(const QString& dbPathIn) {
+  const QString dbPath = platform::ExpandFileName(dbPathIn);
   const QString table = BaseName(platform::winpath::FileName(dbPath));
   return FilesBeside(dbPath, [&](const QString& name) {
     return BaseName(name).compare(table, Qt::CaseInsensitive) == 0 &&
@@ -73,7 +73,8 @@ std::vector<QString> TableFiles(const QString& dbPath) {
   });
 }
 
-void CheckNotHeldElsewhere(const QString& dbPath) {
+void CheckNotHeldElsewhere(const QString& dbPathIn) {
+  const QString dbPath = platform::ExpandFileName(dbPathIn);
   const std::vector<QString> files = TableFiles(dbPath);
   if (files.empty()) return;
   platform::Holder holder;

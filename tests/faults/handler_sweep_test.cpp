@@ -63,9 +63,7 @@ TEST_F(HandlerSweep, SkapaTangenter) {
                 (injection.op == FileOp::kDelete && text.startsWith(QStringLiteral("Table already exists."))))
         << text.toStdString();
     if (inOut) {
-      // Reading the key text: its open, its reads and its close.
-      EXPECT_TRUE(injection.op == FileOp::kOpen || injection.op == FileOp::kRead ||
-                  injection.op == FileOp::kClose);
+      EXPECT_TRUE(injection.op == FileOp::kOpen || injection.op == FileOp::kRead);
     }
 
     // The key text untouched; the key table as before, gone, or the new

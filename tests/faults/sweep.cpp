@@ -17,10 +17,9 @@ namespace faulttest {
 
 namespace {
 
-constexpr std::array<FileOp, 10> kAllOps = {
-    FileOp::kOpen,         FileOp::kRead,        FileOp::kWrite, FileOp::kFlush,
-    FileOp::kRename,       FileOp::kDelete,      FileOp::kCreateFolder,
-    FileOp::kPermissions,  FileOp::kClose,       FileOp::kStart};
+constexpr std::array<FileOp, 7> kAllOps = {FileOp::kOpen,   FileOp::kRead,   FileOp::kWrite,
+                                           FileOp::kFlush,  FileOp::kRename, FileOp::kDelete,
+                                           FileOp::kCreateFolder};
 
 // How many operations of kind `op` the operation makes when nothing fails.
 long CountOps(const Sweep& sweep, FileOp op) {
@@ -42,9 +41,6 @@ const char* OpName(FileOp op) {
     case FileOp::kRename: return "rename";
     case FileOp::kDelete: return "delete";
     case FileOp::kCreateFolder: return "create folder";
-    case FileOp::kPermissions: return "permission change";
-    case FileOp::kClose: return "close";
-    case FileOp::kStart: return "program start";
   }
   return "?";
 }
@@ -59,7 +55,6 @@ platform::ErrorCode DefaultCode(FileOp op) {
     case FileOp::kWrite: return platform::kErrorDiskFull;
     case FileOp::kFlush: return platform::kErrorWriteFault;
     case FileOp::kRead: return platform::kErrorReadFault;
-    case FileOp::kClose: return platform::kErrorWriteFault;
     default: return platform::kErrorAccessDenied;
   }
 }

@@ -1,4 +1,4 @@
-// A drive layout with the three browser controls on it, drawing one model.
+// A drive layout with the three linked browser controls on it.
 #pragma once
 
 #include <QWidget>
@@ -53,10 +53,8 @@ class Browser : public ::testing::Test {
     drives->setGeometry(0, 0, 145, 19);
     dirs->setGeometry(0, 25, 145, 97);
     files->setGeometry(0, 128, 145, 97);
-    model = new browser::BrowserModel(window.get());
-    drives->SetBrowser(model);
-    dirs->SetBrowser(model);
-    files->SetBrowser(model);
+    drives->SetDirList(dirs);
+    dirs->SetFileList(files);
     files->SetMask(mask);
     window->resize(160, 240);
     window->show();
@@ -66,7 +64,6 @@ class Browser : public ::testing::Test {
   std::string registry;
   testsupport::TempLayout layout;
   std::unique_ptr<QWidget> window;
-  browser::BrowserModel* model = nullptr;
   TDriveComboBox* drives = nullptr;
   TDirectoryListBox* dirs = nullptr;
   TFileListBox* files = nullptr;

@@ -23,7 +23,8 @@ using tablestest::kDir;
 namespace kt = tables::keytable;
 namespace te = tables::engine;
 
-const QString kStatement = tables::LinesWithCrLf(kt::kCreateLines);
+const QString kStatement = kt::kCreateStatementLine1 + QStringLiteral("\r\n") +
+                           kt::kCreateStatementLine2 + QStringLiteral("\r\n");
 
 struct Key {
   int kassanr;
