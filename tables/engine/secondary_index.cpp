@@ -691,21 +691,23 @@ void SecondaryIndexBatch::Commit() {
     }
   };
   for (const Pending& p : files_) {
-    const QString backup = BackupName(p.target);
-    const bool exists = platform::FileExists(p.target);
+    // Discard() releases `p`: the failure names a copy of its target.
+    const QString target = p.target;
+    const QString backup = BackupName(target);
+    const bool exists = platform::FileExists(target);
     if (exists) {
       platform::DeleteFile(backup);
-      if (const platform::ErrorCode rc = platform::MoveFile(p.target, backup); rc != platform::kOk) {
+      if (const platform::ErrorCode rc = platform::MoveFile(target, backup); rc != platform::kOk) {
         undo();
         Discard();
-        ThrowIoError(kWriteFailure, p.target, rc);
+        ThrowIoError(kWriteFailure, target, rc);
       }
     }
-    if (const platform::ErrorCode rc = platform::MoveFile(p.temp, p.target); rc != platform::kOk) {
-      if (exists) platform::MoveFile(backup, p.target);
+    if (const platform::ErrorCode rc = platform::MoveFile(p.temp, target); rc != platform::kOk) {
+      if (exists) platform::MoveFile(backup, target);
       undo();
       Discard();
-      ThrowIoError(kWriteFailure, p.target, rc);
+      ThrowIoError(kWriteFailure, target, rc);
     }
     done.push_back({&p, exists});
   }
