@@ -299,7 +299,7 @@ class WineReference : public ::testing::Test {
     REQUIRE_WINE_PEER();
     BuildLayout();
     if (!RegistryHasOurDrives()) {
-      ASSERT_TRUE(testsupport::WaitForWineServerToEnd());
+      ASSERT_TRUE(testsupport::StopWineServer());
       WriteDrivesKey();
     }
     env_ = std::make_unique<ScopedEnvironment>(testsupport::WinePeerPrefix(),
@@ -313,13 +313,12 @@ class WineReference : public ::testing::Test {
     for (const Case& c : cases) requests.push_back(testsupport::ProbeRequest(WireRequest(c.request)));
     testsupport::ProbeRun run;
     // A wine server that was running before the layout was made knows
-    // neither its links nor its drive types: wait for it to end and ask
-    // again.
+    // neither its links nor its drive types: end it and ask again.
     for (int attempt = 0; attempt < 4; ++attempt) {
       run = testsupport::AskProbe(requests);
       ASSERT_FALSE(run.answers.empty()) << run.diagnostics;
       if (run.answers[0][0] == std::to_string(GetLogicalDrives()) && run.answers[1][0] == "5") break;
-      ASSERT_TRUE(testsupport::WaitForWineServerToEnd());
+      ASSERT_TRUE(testsupport::StopWineServer());
       if (!RegistryHasOurDrives()) WriteDrivesKey();
     }
     ASSERT_EQ(run.answers[1][0], "5") << "wine does not see the layout's drive types";

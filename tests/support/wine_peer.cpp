@@ -54,7 +54,56 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return out;
 }
 
+// Runs the layer's server program with `args` in the test run's prefix, to
+// its end (killed after `timeoutMs`); its exit status, or -1. Its standard
+// streams are /dev/null: a server it starts outlives it and would otherwise
+// hold the caller's output open.
+int RunWineServer(const std::vector<std::string>& args, int timeoutMs) {
+  std::vector<std::string> argv = {WINEPEER_WINESERVER};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> env = ChildEnvironment({"WINEPREFIX=" + std::string(WINEPEER_PREFIX), "WINEDEBUG=-all"});
+  std::vector<char*> argp = Pointers(argv);
+  std::vector<char*> envp = Pointers(env);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (RemainingMs(deadline) == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    ::usleep(10000);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A program that connects to a server while it is ending fails at once
+// ("wine client error: recvmsg: Connection reset by peer"). A server ends a
+// few seconds after its last program, and one that a program started holds
+// that program's output pipes, so it may also die with the test that read
+// them. So the tests keep one server of their own running through the run:
+// started here, away from every pipe and with a long persistence, before
+// every program (a second one sees the first and leaves it), ended by
+// StopWineServer and by the run's cleanup test, and gone by itself ten
+// minutes after the last program when a run is interrupted.
+void KeepWineServerRunning() { RunWineServer({"-p600"}, 30000); }
+
 }  // namespace
+
+bool StopWineServer(int timeoutMs) {
+  RunWineServer({"-k"}, timeoutMs);  // fails when none runs, which is fine
+  return RunWineServer({"--wait"}, timeoutMs) == 0;
+}
 
 std::string WinePeerPrefix() { return WINEPEER_PREFIX; }
 
@@ -228,6 +277,7 @@ std::string ChildProcess::Diagnostics() const {
 }
 
 std::unique_ptr<ChildProcess> WinProgram::Start(const std::string& name, const std::vector<std::string>& args) {
+  KeepWineServerRunning();
   std::vector<std::string> argv = {WINEPEER_WINE, WinePeerProgram(name)};
   argv.insert(argv.end(), args.begin(), args.end());
   return ChildProcess::Start(argv, {"WINEPREFIX=" + WinePeerPrefix(), "WINEDEBUG=-all",

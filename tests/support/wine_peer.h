@@ -39,6 +39,11 @@ bool WinePeerRequired();
     }                                                                        \
   } while (0)
 
+// Ends the test run's wine server and waits for its end, so that the next
+// program starts one that reads the prefix's registry and dosdevices afresh.
+// False when it did not end within `timeoutMs`.
+bool StopWineServer(int timeoutMs = 120000);
+
 // The booted prefix of this test run (its dosdevices hold c: and z:).
 std::string WinePeerPrefix();
 // The built program tests/winpeer/<name>.c.

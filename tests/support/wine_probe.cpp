@@ -53,10 +53,4 @@ ProbeRun AskProbe(const std::vector<std::string>& requests) {
   return run;
 }
 
-bool WaitForWineServerToEnd(int timeoutMs) {
-  std::unique_ptr<ChildProcess> wait =
-      ChildProcess::Start({WINEPEER_WINESERVER, "--wait"}, {"WINEPREFIX=" + WinePeerPrefix()});
-  return wait->Started() && wait->Wait(timeoutMs) == 0;
-}
-
 }  // namespace testsupport

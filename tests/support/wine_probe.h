@@ -24,9 +24,4 @@ struct ProbeRun {
 // script reach the probe unchanged.
 ProbeRun AskProbe(const std::vector<std::string>& requests);
 
-// Waits until the test run's wine server has ended, so that the next program
-// starts a server that reads the prefix's registry and dosdevices afresh.
-// False when it did not end within `timeoutMs`.
-bool WaitForWineServerToEnd(int timeoutMs = 120000);
-
 }  // namespace testsupport
