@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "tables/keytable/key_table_build.h"
 #include "tables/kassa/restructure.h"
+#include "textfiles/key_text_files.h"
 #include "weblinks/webpages.h"
 
 namespace app {
@@ -32,9 +33,6 @@ const QString kRequiredFolders[] = {QStringLiteral("C:\\Netdir"),
                                     QStringLiteral("C:\\Ve280\\Repback")};
 const QString kFolderCreated = QStringLiteral("Mapp skapad: ");
 const QString kFolderNotCreated = QStringLiteral("Misslyckad skapande av  ");
-const QString kKeyTextFiles[] = {QStringLiteral("Tangenter.txt"),
-                                 QStringLiteral("Tangenter260.txt"),
-                                 QStringLiteral("Tangenter280.txt")};
 const QString kInformationText = QStringLiteral(
     "Om man använder SD-kort i kassorna, måste databasen Kassanamn.DB\r\n"
     "laddas med de namn som är förprogrammerade i kassorna.\r\n"
@@ -157,9 +155,13 @@ void TForm2::BuildFromDefinition() {
   DBGrid1->SetReadFailureHandler(
       [](const std::exception_ptr& failure) { messages::ShowFailure(failure); });
 
-  // The drive list steers the directory list, which steers the file list.
-  DriveComboBox1->SetDirList(DirectoryListBox1);
-  DirectoryListBox1->SetFileList(FileListBox1);
+  // The three lists draw one browser: the drive steers the folder, the
+  // folder the files.
+  auto* model = new browser::BrowserModel(this);
+  model->SetMask(FileListBox1->Mask());
+  DriveComboBox1->SetBrowser(model);
+  DirectoryListBox1->SetBrowser(model);
+  FileListBox1->SetBrowser(model);
 
   const std::pair<QPushButton*, void (TForm2::*)()> clicks[] = {
       {Button1, &TForm2::Button1Click}, {Button2, &TForm2::Button2Click},
@@ -241,7 +243,7 @@ void TForm2::FormActivate() {
   {
     const QSignalBlocker noClick(ComboBox1);  // selecting from code is no click
     ComboBox1->clear();
-    for (const QString& name : kKeyTextFiles) ComboBox1->addItem(name);
+    for (const QString& name : textfiles::kKeyTextFiles) ComboBox1->addItem(name);
     ComboBox1->setCurrentIndex(0);
   }
   ComboBox1->setVisible(true);
@@ -259,16 +261,10 @@ void TForm2::Button5Click() { weblinks::OpenUpdatesPage(); }
 void TForm2::Button6Click() {
   {
     const WaitCursor wait;  // over the work, not over the closing message
-    Memo2->clear();
-    Memo2->appendPlainText(tables::keytable::kCreateStatementLine1);
-    Memo2->appendPlainText(tables::keytable::kCreateStatementLine2);
-    // The edit's whole text: every line followed by CR LF.
-    QString statement;
-    for (const QString& line : Memo2->toPlainText().split(QLatin1Char('\n'))) {
-      statement += line + QStringLiteral("\r\n");
-    }
-    tables::keytable::CreateKeyTable(Query1, DBDir, statement);
-    tables::keytable::FillKeyTable(Table1, DBDir);
+    tables::keytable::BuildKeyTable(Query1, Table1, DBDir, [this](const QStringList& lines) {
+      Memo2->setPlainText(lines.join(u'\n'));
+      return Memo2->toPlainText();
+    });
   }
   messages::InformationMessage(kKeyTableCreated);
 }

@@ -1,8 +1,6 @@
 #include "platform/apptitle.h"
 
-#include <unistd.h>
-
-#include <climits>
+#include "platform/syscalls.h"
 
 namespace platform {
 
@@ -20,9 +18,8 @@ QString ApplicationTitleFromPath(const QString& programPath) {
 
 const QString& ApplicationTitle() {
   static const QString title = [] {
-    char buffer[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return ApplicationTitleFromPath(n > 0 ? QString::fromUtf8(buffer, n) : QString());
+    const std::string path = sys::ReadLink("/proc/self/exe");
+    return ApplicationTitleFromPath(QString::fromStdString(path));
   }();
   return title;
 }

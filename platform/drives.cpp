@@ -1,10 +1,5 @@
 #include "platform/drives.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -13,6 +8,8 @@
 #include <optional>
 
 #include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/syscalls.h"
 #include "platform/winpath.h"
 
 namespace platform {
@@ -23,26 +20,13 @@ namespace {
 // whole; empty when unreadable.
 QByteArray ReadHostFile(const std::string& path) {
   QByteArray bytes;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got <= 0) break;
-    bytes.append(buffer, got);
-  }
-  ::close(fd);
+  if (ReadHostFileBytes(path, &bytes) != kOk) bytes.clear();
   return bytes;
-}
-
-std::string Canonical(const std::string& path) {
-  char buffer[PATH_MAX];
-  return realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : std::string();
 }
 
 bool IsFolder(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return sys::Stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The registry file changes rarely and can be large: it is read again only
@@ -53,7 +37,7 @@ QByteArray SystemRegistry(const std::string& prefixRoot) {
   if (prefixRoot.empty()) return QByteArray();
   const std::string path = prefixRoot + "/system.reg";
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return QByteArray();
+  if (sys::Stat(path.c_str(), &st) != 0) return QByteArray();
   const std::string stamp = std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) +
                             "." + std::to_string(st.st_mtim.tv_nsec);
   std::lock_guard<std::mutex> lock(mutex);
@@ -69,15 +53,14 @@ QByteArray SystemRegistry(const std::string& prefixRoot) {
 QString SystemFileSystemLabel(const MountEntry& mount) {
   if (!mount.source.starts_with("/dev/")) return QString();
   const std::string device = Canonical(mount.source);
-  if (device.empty()) return QString();
   const std::string folder = "/dev/disk/by-label";
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return QString();
+  const ScopedFd dir(sys::Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return QString();
   QString label;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    if (Canonical(folder + "/" + entry->d_name) != device) continue;
-    QByteArray raw(entry->d_name);
+  ForEachFolderEntry(dir.get(), [&](const char* name, unsigned char) {
+    if (name[0] == '.') return true;
+    if (Canonical(folder + "/" + name) != device) return true;
+    QByteArray raw(name);
     QByteArray decoded;
     for (qsizetype i = 0; i < raw.size(); ++i) {
       if (raw[i] == '\\' && i + 3 < raw.size() && raw[i + 1] == 'x') {
@@ -88,9 +71,8 @@ QString SystemFileSystemLabel(const MountEntry& mount) {
       }
     }
     label = QString::fromUtf8(decoded);
-    break;
-  }
-  closedir(dir);
+    return false;
+  });
   return label;
 }
 

@@ -1,9 +1,5 @@
 #include "platform/environment.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -11,36 +7,39 @@
 #include <string_view>
 
 #include "platform/drives.h"
+#include "platform/syscalls.h"
 #include "platform/winpath.h"
 
 namespace platform {
 
-namespace {
-
-std::string Canonical(const std::string& path) {
-  char buffer[PATH_MAX];
-  if (realpath(path.c_str(), buffer) != nullptr) return buffer;
-  return path;
+std::string Canonical(const std::string& hostPath) {
+  std::string canonical = sys::RealPath(hostPath.c_str());
+  return canonical.empty() ? hostPath : canonical;
 }
+
+namespace {
 
 bool Exists(const std::string& path) {
   struct stat st;
-  return lstat(path.c_str(), &st) == 0;
+  return sys::Lstat(path.c_str(), &st) == 0;
+}
+
+// Calls `each(name)` for the entries of a host folder until it returns
+// false; nothing when the folder cannot be opened.
+template <class Each>
+void ForEachName(const std::string& folder, Each&& each) {
+  const ScopedFd dir(sys::Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ForEachFolderEntry(dir.get(), [&](const char* name, unsigned char) { return each(name); });
 }
 
 // The entry of `folder` whose name equals `component` without regard to case.
 std::string FindIgnoringCase(const std::string& folder, const QString& component) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return std::string();
   std::string found;
-  while (dirent* entry = readdir(dir)) {
-    const QString name = QString::fromUtf8(entry->d_name);
-    if (name.compare(component, Qt::CaseInsensitive) == 0) {
-      found = entry->d_name;
-      break;
-    }
-  }
-  closedir(dir);
+  ForEachName(folder, [&](const char* name) {
+    if (QString::fromUtf8(name).compare(component, Qt::CaseInsensitive) != 0) return true;
+    found = name;
+    return false;
+  });
   return found;
 }
 
@@ -87,7 +86,7 @@ bool IsPrefixFolder(const std::string& folder, const std::string& path) {
 DriveLayout::DriveLayout(std::string prefixRoot) : prefixRoot_(std::move(prefixRoot)) {
   const std::string devices = prefixRoot_ + "/dosdevices";
   struct stat st;
-  if (prefixRoot_.empty() || stat(devices.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (prefixRoot_.empty() || sys::Stat(devices.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     prefixRoot_.clear();
     letters_.push_back('z');
     roots_.push_back(Root{'z', QString(), "/"});
@@ -101,24 +100,16 @@ DriveLayout::DriveLayout(std::string prefixRoot) : prefixRoot_(std::move(prefixR
   }
   // Network shares: dosdevices/unc/<server>/<share>.
   const std::string unc = devices + "/unc";
-  if (DIR* servers = opendir(unc.c_str())) {
-    while (dirent* server = readdir(servers)) {
-      const std::string serverName = server->d_name;
-      if (serverName == "." || serverName == "..") continue;
-      const std::string serverPath = unc + "/" + serverName;
-      if (DIR* shares = opendir(serverPath.c_str())) {
-        while (dirent* share = readdir(shares)) {
-          const std::string shareName = share->d_name;
-          if (shareName == "." || shareName == "..") continue;
-          const QString root = QStringLiteral("\\\\") + QString::fromUtf8(serverName) + u'\\' +
-                               QString::fromUtf8(shareName);
-          roots_.push_back(Root{0, root, Canonical(serverPath + "/" + shareName)});
-        }
-        closedir(shares);
-      }
-    }
-    closedir(servers);
-  }
+  ForEachName(unc, [&](const char* serverName) {
+    const std::string serverPath = unc + "/" + serverName;
+    ForEachName(serverPath, [&](const char* shareName) {
+      const QString root = QStringLiteral("\\\\") + QString::fromUtf8(serverName) + u'\\' +
+                           QString::fromUtf8(shareName);
+      roots_.push_back(Root{0, root, Canonical(serverPath + "/" + shareName)});
+      return true;
+    });
+    return true;
+  });
 }
 
 std::string DriveLayout::PrefixFromEnvironment() {
@@ -142,7 +133,7 @@ std::string DriveLayout::HostRootOfShare(const QString& server, const QString& s
   const std::string serverDir = ResolveBelow(unc, {server});
   std::string shareDir = ResolveBelow(serverDir, {share});
   struct stat st;
-  if (stat(shareDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  if (sys::Stat(shareDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   return shareDir;
 }
 
@@ -193,8 +184,8 @@ std::unique_ptr<Environment>& Slot() {
 Environment& Environment::Current() {
   std::unique_ptr<Environment>& slot = Slot();
   if (!slot) {
-    char cwd[PATH_MAX];
-    const std::string start = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/";
+    std::string start = sys::GetCwd();
+    if (start.empty()) start = "/";
     slot = std::make_unique<Environment>(DriveLayout(DriveLayout::PrefixFromEnvironment()), start);
   }
   return *slot;
@@ -254,13 +245,13 @@ ErrorCode Environment::SetCurrentDirectory(const QString& path) {
     if (medium != kOk) return medium;
   }
   struct stat st;
-  if (stat(host.c_str(), &st) != 0) {
+  if (sys::Stat(host.c_str(), &st) != 0) {
     const int err = errno;
     if (err == ENOENT) return MissingHostCode(host);
     return ErrorFromErrno(err);
   }
   if (!S_ISDIR(st.st_mode)) return kErrorDirectory;
-  if (access(host.c_str(), X_OK) != 0) return ErrorFromErrno(errno);
+  if (sys::Access(host.c_str(), X_OK) != 0) return ErrorFromErrno(errno);
   QString kept = absolute;
   const bool driveRoot = kept.size() == 3 && !winpath::DriveLetterOf(kept).isNull();
   while (!driveRoot && kept.endsWith(u'\\')) kept.chop(1);
@@ -287,7 +278,7 @@ ErrorCode MissingHostCode(const std::string& host) {
   const std::string parent = host.substr(0, slash);
   if (IsDriveLink(parent)) return kErrorFileNotFound;
   struct stat st;
-  return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kErrorFileNotFound
+  return sys::Stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kErrorFileNotFound
                                                                 : kErrorPathNotFound;
 }
 

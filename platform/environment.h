@@ -94,6 +94,10 @@ class Environment {
   QString current_;
 };
 
+// A host path with every link and "." or ".." resolved; the path as given
+// when it cannot be resolved (it, or a folder on the way, is missing).
+std::string Canonical(const std::string& hostPath);
+
 // The code for a host path that does not exist: kErrorFileNotFound when the
 // folder that should hold it exists, else kErrorPathNotFound. A drive's link
 // counts as an existing folder, even when it is dangling or absent, while

@@ -1,5 +1,7 @@
 #include "platform/faults.h"
 
+#include "platform/syscalls.h"
+
 #include <utility>
 
 namespace platform {
@@ -16,6 +18,19 @@ struct Plan {
   ErrorCode code = kOk;
   std::function<void(FileOp, long)> observer;
 };
+
+struct CallPlan {
+  bool armed = false;
+  SystemCall call{};
+  long failAt = 0;
+  long counted = 0;
+  int err = 0;
+};
+
+CallPlan& TheCallPlan() {
+  static CallPlan plan;
+  return plan;
+}
 
 Plan& ThePlan() {
   static Plan plan;
@@ -36,7 +51,14 @@ void FaultInjector::FailFrom(long n, ErrorCode code) {
   ThePlan() = Plan{true, false, true, FileOp::kOpen, n, 0, code, {}};
 }
 
-void FaultInjector::Reset() { ThePlan() = Plan{}; }
+void FaultInjector::FailCall(SystemCall call, long n, int err) {
+  TheCallPlan() = CallPlan{true, call, n, 0, err};
+}
+
+void FaultInjector::Reset() {
+  ThePlan() = Plan{};
+  TheCallPlan() = CallPlan{};
+}
 
 void FaultInjector::Observe(std::function<void(FileOp op, long n)> observer) {
   ThePlan().observer = std::move(observer);
@@ -54,6 +76,12 @@ ErrorCode FaultInjector::Check(FileOp op) {
     return plan.code;
   }
   return kOk;
+}
+
+int FaultInjector::CheckCall(SystemCall call) {
+  CallPlan& plan = TheCallPlan();
+  if (!plan.armed || call != plan.call) return 0;
+  return ++plan.counted == plan.failAt ? plan.err : 0;
 }
 
 }  // namespace platform

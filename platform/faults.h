@@ -2,8 +2,9 @@
 //
 // Every file operation the program makes passes through here first, so that a
 // test can make the n-th operation fail with a chosen system error code and
-// check that nothing is lost. In the program nothing is armed and the check
-// is one comparison.
+// check that nothing is lost. Below the operations, every system call of the
+// table in syscalls.h passes here too (FailCall). In the program nothing is
+// armed and each check is one comparison.
 #pragma once
 
 #include <functional>
@@ -12,7 +13,20 @@
 
 namespace platform {
 
-enum class FileOp { kOpen, kRead, kWrite, kFlush, kRename, kDelete, kCreateFolder };
+enum class FileOp {
+  kOpen,
+  kRead,
+  kWrite,
+  kFlush,
+  kRename,
+  kDelete,
+  kCreateFolder,
+  kPermissions,  // a change of a file's permission bits
+  kClose,        // an explicit close, whose failure is reported
+  kStart,        // the start of another program
+};
+
+enum class SystemCall : int;  // syscalls.h
 
 class FaultInjector {
  public:
@@ -22,6 +36,10 @@ class FaultInjector {
   static void FailNthOf(FileOp op, long n, ErrorCode code);
   // Every operation from the n-th on fails (a full disk, a vanished share).
   static void FailFrom(long n, ErrorCode code);
+  // The n-th call (1-based) of the system call `call` made from now on fails
+  // with the host error `err` (an errno value). Independent of the file
+  // operations' count above; Reset disarms it too.
+  static void FailCall(SystemCall call, long n, int err);
   // Disarms and resets the count.
   static void Reset();
   // Operations counted since the last arming or reset.
@@ -34,6 +52,9 @@ class FaultInjector {
 
   // Called by the layer before each operation: kOk, or the code to fail with.
   static ErrorCode Check(FileOp op);
+  // Called by the system call table before each call: 0, or the errno to
+  // fail with.
+  static int CheckCall(SystemCall call);
 };
 
 // Disarms on scope exit.

@@ -1,17 +1,11 @@
 #include "platform/files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/environment.h"
 #include "platform/faults.h"
 #include "platform/share_locks.h"
+#include "platform/syscalls.h"
 #include "platform/winpath.h"
 
 namespace platform {
@@ -26,7 +20,7 @@ bool HeldByOther(int fd, LockByte byte) {
   lock.l_whence = SEEK_SET;
   lock.l_start = kLockBase + byte;
   lock.l_len = 1;
-  if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return false;
+  if (sys::Lock(fd, F_OFD_GETLK, &lock) != 0) return false;
   return lock.l_type != F_UNLCK;
 }
 
@@ -36,7 +30,7 @@ bool Hold(int fd, LockByte byte) {
   lock.l_whence = SEEK_SET;
   lock.l_start = kLockBase + byte;
   lock.l_len = 1;
-  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+  return sys::Lock(fd, F_OFD_SETLK, &lock) == 0;
 }
 
 bool ReadOnlyMode(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
@@ -59,17 +53,17 @@ ErrorCode Resolve(const QString& name, std::string* host) {
 
 bool IsRegularFile(const std::string& host) {
   struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return sys::Stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Whether an open of the host file forbids deleting or renaming it. Only a
 // regular file can be held: nothing else is ever opened.
 ErrorCode CheckNotHeldForDelete(const std::string& host) {
   if (!IsRegularFile(host)) return kOk;
-  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = sys::Open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return kOk;  // Nothing can hold what we cannot open.
   const bool held = HeldByOther(fd, kDeniesDelete);
-  ::close(fd);
+  sys::Close(fd);
   return held ? kErrorSharingViolation : kOk;
 }
 
@@ -77,7 +71,7 @@ ErrorCode CheckNotHeldForDelete(const std::string& host) {
 
 // ---------------------------------------------------------------- File
 
-File::~File() { Close(); }
+File::~File() { Release(); }
 
 File::File(File&& other) noexcept : fd_(other.fd_), hostPath_(std::move(other.hostPath_)) {
   other.fd_ = -1;
@@ -85,7 +79,7 @@ File::File(File&& other) noexcept : fd_(other.fd_), hostPath_(std::move(other.ho
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    Close();
+    Release();
     fd_ = other.fd_;
     hostPath_ = std::move(other.hostPath_);
     other.fd_ = -1;
@@ -100,14 +94,14 @@ ErrorCode File::Open(const QString& name, unsigned access, unsigned share,
   // "name\" names a folder: a file under that name is an invalid name.
   if (EndsWithSeparator(name)) {
     struct stat st;
-    if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kErrorInvalidName;
+    if (sys::Stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kErrorInvalidName;
   }
   return OpenHost(host, access, share, disposition, out);
 }
 
 ErrorCode File::OpenHost(const std::string& host, unsigned access, unsigned share,
                          Disposition disposition, File* out) {
-  out->Close();
+  out->Release();
   if (ErrorCode fault = FaultInjector::Check(FileOp::kOpen); fault != kOk) return fault;
 
   int flags = O_CLOEXEC | ((access & kAccessWrite) ? O_RDWR : O_RDONLY);
@@ -122,12 +116,12 @@ ErrorCode File::OpenHost(const std::string& host, unsigned access, unsigned shar
   // the open keeps devices closed; the open itself cannot block (a pipe that
   // slips in meanwhile is found by the test after it).
   struct stat before;
-  if (stat(host.c_str(), &before) == 0) {
+  if (sys::Stat(host.c_str(), &before) == 0) {
     if (!S_ISREG(before.st_mode)) return kErrorNotRegularFile;
     if ((access & kAccessWrite) && ReadOnlyMode(before.st_mode)) return kErrorAccessDenied;
     if (disposition == Disposition::kCreateNew) return kErrorFileExists;
   }
-  const int fd = ::open(host.c_str(), flags | O_NONBLOCK, 0666);
+  const int fd = sys::Open(host.c_str(), flags | O_NONBLOCK, 0666);
   if (fd < 0) {
     const int err = errno;
     if (err == EEXIST) return kErrorFileExists;
@@ -135,11 +129,11 @@ ErrorCode File::OpenHost(const std::string& host, unsigned access, unsigned shar
     return CodeForErrno(err, host);
   }
   struct stat opened;
-  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-    ::close(fd);
+  if (sys::Fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    sys::Close(fd);
     return kErrorNotRegularFile;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  sys::StatusFlags(fd, F_SETFL, sys::StatusFlags(fd, F_GETFL) & ~O_NONBLOCK);
 
   const bool conflict = ((access & kAccessRead) && HeldByOther(fd, kDeniesRead)) ||
                         ((access & kAccessWrite) && HeldByOther(fd, kDeniesWrite)) ||
@@ -152,12 +146,12 @@ ErrorCode File::OpenHost(const std::string& host, unsigned access, unsigned shar
   if (held && !(share & kShareWrite)) held = Hold(fd, kDeniesWrite);
   if (held && !(share & kShareDelete)) held = Hold(fd, kDeniesDelete);
   if (!held) {
-    ::close(fd);
+    sys::Close(fd);
     return kErrorSharingViolation;
   }
-  if (disposition == Disposition::kCreateAlways && ftruncate(fd, 0) != 0) {
+  if (disposition == Disposition::kCreateAlways && sys::Truncate(fd, 0) != 0) {
     const int err = errno;
-    ::close(fd);
+    sys::Close(fd);
     return ErrorFromErrno(err);
   }
   out->fd_ = fd;
@@ -171,7 +165,7 @@ ErrorCode File::Read(void* buffer, std::size_t size, std::size_t* got) {
   if (ErrorCode fault = FaultInjector::Check(FileOp::kRead); fault != kOk) return fault;
   auto* bytes = static_cast<char*>(buffer);
   while (*got < size) {
-    const ssize_t n = ::read(fd_, bytes + *got, size - *got);
+    const ssize_t n = sys::Read(fd_, bytes + *got, size - *got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return ErrorFromErrno(errno);
@@ -188,7 +182,7 @@ ErrorCode File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std
   if (ErrorCode fault = FaultInjector::Check(FileOp::kRead); fault != kOk) return fault;
   auto* bytes = static_cast<char*>(buffer);
   while (*got < size) {
-    const ssize_t n = ::pread(fd_, bytes + *got, size - *got, static_cast<off_t>(offset + *got));
+    const ssize_t n = sys::Pread(fd_, bytes + *got, size - *got, static_cast<off_t>(offset + *got));
     if (n < 0) {
       if (errno == EINTR) continue;
       return ErrorFromErrno(errno);
@@ -205,7 +199,7 @@ ErrorCode File::Write(const void* data, std::size_t size) {
   const auto* bytes = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::write(fd_, bytes + done, size - done);
+    const ssize_t n = sys::Write(fd_, bytes + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return ErrorFromErrno(errno);
@@ -221,7 +215,7 @@ ErrorCode File::WriteAt(std::uint64_t offset, const void* data, std::size_t size
   const auto* bytes = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t n = sys::Pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return ErrorFromErrno(errno);
@@ -234,13 +228,13 @@ ErrorCode File::WriteAt(std::uint64_t offset, const void* data, std::size_t size
 ErrorCode File::Flush() {
   if (fd_ < 0) return kErrorInvalidHandle;
   if (ErrorCode fault = FaultInjector::Check(FileOp::kFlush); fault != kOk) return fault;
-  return fdatasync(fd_) == 0 ? kOk : ErrorFromErrno(errno);
+  return sys::DataSync(fd_) == 0 ? kOk : ErrorFromErrno(errno);
 }
 
 ErrorCode File::Size(std::uint64_t* size) const {
   if (fd_ < 0) return kErrorInvalidHandle;
   struct stat st;
-  if (fstat(fd_, &st) != 0) return ErrorFromErrno(errno);
+  if (sys::Fstat(fd_, &st) != 0) return ErrorFromErrno(errno);
   *size = static_cast<std::uint64_t>(st.st_size);
   return kOk;
 }
@@ -248,15 +242,22 @@ ErrorCode File::Size(std::uint64_t* size) const {
 ErrorCode File::Truncate(std::uint64_t size) {
   if (fd_ < 0) return kErrorInvalidHandle;
   if (ErrorCode fault = FaultInjector::Check(FileOp::kWrite); fault != kOk) return fault;
-  return ftruncate(fd_, static_cast<off_t>(size)) == 0 ? kOk : ErrorFromErrno(errno);
+  return sys::Truncate(fd_, static_cast<off_t>(size)) == 0 ? kOk : ErrorFromErrno(errno);
 }
 
 ErrorCode File::Close() {
   if (fd_ < 0) return kOk;
+  const ErrorCode fault = FaultInjector::Check(FileOp::kClose);
+  const ErrorCode closed = Release();
+  return fault != kOk ? fault : closed;
+}
+
+ErrorCode File::Release() {
+  if (fd_ < 0) return kOk;
   const int fd = fd_;
   fd_ = -1;
   hostPath_.clear();
-  return ::close(fd) == 0 ? kOk : ErrorFromErrno(errno);
+  return sys::Close(fd) == 0 ? kOk : ErrorFromErrno(errno);
 }
 
 // ---------------------------------------------------------------- helpers
@@ -306,21 +307,21 @@ bool FileExists(const QString& name) {
   std::string host;
   if (EndsWithSeparator(name) || Resolve(name, &host) != kOk) return false;
   struct stat st;
-  return stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return sys::Stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool NameExists(const QString& name) {
   std::string host;
   if (Resolve(name, &host) != kOk) return false;
   struct stat st;
-  return stat(host.c_str(), &st) == 0;
+  return sys::Stat(host.c_str(), &st) == 0;
 }
 
 bool DirectoryExists(const QString& name) {
   std::string host;
   if (Resolve(name, &host) != kOk) return false;
   struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return sys::Stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 ErrorCode CreateDir(const QString& name) {
@@ -330,7 +331,7 @@ ErrorCode CreateDir(const QString& name) {
   // to where its link would be.
   if (winpath::ComponentsBelowRoot(ExpandFileName(name)).isEmpty()) return kErrorAccessDenied;
   if (ErrorCode fault = FaultInjector::Check(FileOp::kCreateFolder); fault != kOk) return fault;
-  if (mkdir(host.c_str(), 0777) == 0) return kOk;
+  if (sys::Mkdir(host.c_str(), 0777) == 0) return kOk;
   const int err = errno;
   return err == EEXIST ? kErrorAlreadyExists : CodeForErrno(err, host);
 }
@@ -361,18 +362,18 @@ ErrorCode DeleteFile(const QString& name) {
 ErrorCode DeleteHostFile(const std::string& host) {
   if (ErrorCode fault = FaultInjector::Check(FileOp::kDelete); fault != kOk) return fault;
   struct stat st;
-  if (lstat(host.c_str(), &st) != 0) return CodeForErrno(errno, host);
+  if (sys::Lstat(host.c_str(), &st) != 0) return CodeForErrno(errno, host);
   if (S_ISDIR(st.st_mode)) return kErrorAccessDenied;
   if (ReadOnlyMode(st.st_mode) && !S_ISLNK(st.st_mode)) return kErrorAccessDenied;
   if (ErrorCode error = CheckNotHeldForDelete(host); error != kOk) return error;
-  return unlink(host.c_str()) == 0 ? kOk : CodeForErrno(errno, host);
+  return sys::Unlink(host.c_str()) == 0 ? kOk : CodeForErrno(errno, host);
 }
 
 ErrorCode RemoveDir(const QString& name) {
   std::string host;
   if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
   if (ErrorCode fault = FaultInjector::Check(FileOp::kDelete); fault != kOk) return fault;
-  return rmdir(host.c_str()) == 0 ? kOk : CodeForErrno(errno, host);
+  return sys::Rmdir(host.c_str()) == 0 ? kOk : CodeForErrno(errno, host);
 }
 
 namespace {
@@ -380,22 +381,22 @@ namespace {
 ErrorCode Rename(const std::string& hostFrom, const std::string& hostTo, bool replace) {
   if (ErrorCode fault = FaultInjector::Check(FileOp::kRename); fault != kOk) return fault;
   struct stat st;
-  if (lstat(hostFrom.c_str(), &st) != 0) return CodeForErrno(errno, hostFrom);
+  if (sys::Lstat(hostFrom.c_str(), &st) != 0) return CodeForErrno(errno, hostFrom);
   if (ErrorCode error = CheckNotHeldForDelete(hostFrom); error != kOk) return error;
   const bool sameFile = hostFrom == hostTo;
   if (!replace && !sameFile) {
     // renameat2(RENAME_NOREPLACE) makes the test and the move one step.
-    if (renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.c_str(), RENAME_NOREPLACE) == 0) {
+    if (sys::RenameNoReplace(hostFrom.c_str(), hostTo.c_str()) == 0) {
       return kOk;
     }
     const int err = errno;
     if (err == EEXIST) return kErrorAlreadyExists;
     if (err != EINVAL && err != ENOSYS) return CodeForErrno(err, hostTo);
-    if (lstat(hostTo.c_str(), &st) == 0) return kErrorAlreadyExists;
+    if (sys::Lstat(hostTo.c_str(), &st) == 0) return kErrorAlreadyExists;
   } else if (!sameFile) {
     if (ErrorCode error = CheckNotHeldForDelete(hostTo); error != kOk) return error;
   }
-  return ::rename(hostFrom.c_str(), hostTo.c_str()) == 0 ? kOk : CodeForErrno(errno, hostTo);
+  return sys::Rename(hostFrom.c_str(), hostTo.c_str()) == 0 ? kOk : CodeForErrno(errno, hostTo);
 }
 
 ErrorCode RenameNames(const QString& from, const QString& to, bool replace) {
@@ -425,19 +426,19 @@ ErrorCode CopyPermissions(const QString& from, const QString& to) {
 }
 
 ErrorCode CopyHostPermissions(const std::string& hostFrom, const std::string& hostTo) {
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kPermissions); fault != kOk) return fault;
   struct stat st;
-  if (stat(hostFrom.c_str(), &st) != 0) return CodeForErrno(errno, hostFrom);
-  return chmod(hostTo.c_str(), st.st_mode & 07777) == 0 ? kOk : CodeForErrno(errno, hostTo);
+  if (sys::Stat(hostFrom.c_str(), &st) != 0) return CodeForErrno(errno, hostFrom);
+  return sys::Chmod(hostTo.c_str(), st.st_mode & 07777) == 0 ? kOk : CodeForErrno(errno, hostTo);
 }
 
 ErrorCode LinkTarget(const QString& name, std::string* hostPath) {
   if (ErrorCode error = Resolve(name, hostPath); error != kOk) return error;
   struct stat st;
-  if (lstat(hostPath->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return kOk;
-  char* target = realpath(hostPath->c_str(), nullptr);
-  if (target == nullptr) return CodeForErrno(errno, *hostPath);
+  if (sys::Lstat(hostPath->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return kOk;
+  const std::string target = sys::RealPath(hostPath->c_str());
+  if (target.empty()) return CodeForErrno(errno, *hostPath);
   *hostPath = target;
-  free(target);  // NOLINT(cppcoreguidelines-no-malloc): realpath's own buffer
   return kOk;
 }
 
@@ -445,34 +446,35 @@ bool IsLink(const QString& name) {
   std::string host;
   if (Resolve(name, &host) != kOk) return false;
   struct stat st;
-  return lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return sys::Lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 ErrorCode SetReadOnly(const QString& name, bool readOnly) {
   std::string host;
   if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kPermissions); fault != kOk) return fault;
   struct stat st;
-  if (stat(host.c_str(), &st) != 0) return CodeForErrno(errno, host);
+  if (sys::Stat(host.c_str(), &st) != 0) return CodeForErrno(errno, host);
   mode_t mode = st.st_mode & 07777;
   mode = readOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
-  return chmod(host.c_str(), mode) == 0 ? kOk : CodeForErrno(errno, host);
+  return sys::Chmod(host.c_str(), mode) == 0 ? kOk : CodeForErrno(errno, host);
 }
 
 bool IsReadOnly(const QString& name) {
   std::string host;
   if (Resolve(name, &host) != kOk) return false;
   struct stat st;
-  return stat(host.c_str(), &st) == 0 && ReadOnlyMode(st.st_mode);
+  return sys::Stat(host.c_str(), &st) == 0 && ReadOnlyMode(st.st_mode);
 }
 
 bool IsHeldAgainst(const QString& name, unsigned access) {
   std::string host;
   if (Resolve(name, &host) != kOk || !IsRegularFile(host)) return false;
-  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = sys::Open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   const bool held = ((access & kAccessRead) && HeldByOther(fd, kDeniesRead)) ||
                     ((access & kAccessWrite) && HeldByOther(fd, kDeniesWrite));
-  ::close(fd);
+  sys::Close(fd);
   return held;
 }
 
@@ -481,24 +483,21 @@ ErrorCode ListDirectory(const QString& name, std::vector<DirEntry>* entries) {
   std::string host;
   if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
   if (ErrorCode fault = FaultInjector::Check(FileOp::kRead); fault != kOk) return fault;
-  DIR* dir = opendir(host.c_str());
-  if (dir == nullptr) return CodeForErrno(errno, host);
-  const int dirFd = dirfd(dir);
-  while (dirent* entry = readdir(dir)) {
-    const char* raw = entry->d_name;
-    if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
+  const ScopedFd folder(sys::Open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) return CodeForErrno(errno, host);
+  const bool read = ForEachFolderEntry(folder.get(), [&](const char* raw, unsigned char) {
     DirEntry item;
     item.name = QString::fromUtf8(raw);
     struct stat st;
-    if (fstatat(dirFd, raw, &st, 0) == 0) {
+    if (sys::FstatAt(folder.get(), raw, &st) == 0) {
       item.isDirectory = S_ISDIR(st.st_mode);
       item.isReadOnly = ReadOnlyMode(st.st_mode);
       item.size = static_cast<std::uint64_t>(st.st_size);
     }
     entries->push_back(std::move(item));
-  }
-  closedir(dir);
-  return kOk;
+    return true;
+  });
+  return read ? kOk : ErrorFromErrno(errno);
 }
 
 }  // namespace platform

@@ -68,9 +68,14 @@ class File {
   ErrorCode Flush();
   ErrorCode Size(std::uint64_t* size) const;
   ErrorCode Truncate(std::uint64_t size);
+  // Closes, reporting a failure (the descriptor is released either way).
   ErrorCode Close();
 
  private:
+  // Closes without passing the fault injector: for the destructor and
+  // reuse, where nobody could hear of a failure.
+  ErrorCode Release();
+
   int fd_ = -1;
   std::string hostPath_;
 };

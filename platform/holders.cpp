@@ -1,8 +1,5 @@
 #include "platform/holders.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,20 +10,13 @@
 
 #include "platform/environment.h"
 #include "platform/faults.h"
+#include "platform/files.h"
 #include "platform/share_locks.h"
+#include "platform/syscalls.h"
 
 namespace platform {
 
 namespace {
-
-// A directory entry as getdents64 returns it.
-struct linux_dirent64 {
-  std::uint64_t d_ino;
-  std::int64_t d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-  char d_name[];
-};
 
 struct Target {
   dev_t dev = 0;
@@ -35,44 +25,27 @@ struct Target {
   std::string host;
 };
 
-// Closes a descriptor on scope exit. Closing our probes releases no lock of
-// ours: this process takes only open file description locks, which belong to
-// the descriptions that hold them, never traditional per-process ones.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+// Closing our probes releases no lock of ours: this process takes only open
+// file description locks, which belong to the descriptions that hold them,
+// never traditional per-process ones.
+using Fd = ScopedFd;
 
 QString ProgramName(long pid) {
   if (pid <= 0) return {};
-  const std::string path = "/proc/" + std::to_string(pid) + "/comm";
-  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return {};
-  char buffer[64];
-  const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-  if (got <= 0) return {};
-  std::size_t size = static_cast<std::size_t>(got);
-  while (size > 0 && (buffer[size - 1] == '\n' || buffer[size - 1] == '\0')) --size;
-  return QString::fromLocal8Bit(buffer, static_cast<qsizetype>(size));
+  QByteArray name;
+  if (ReadHostFileBytes("/proc/" + std::to_string(pid) + "/comm", &name) != kOk) return {};
+  while (name.endsWith('\n') || name.endsWith('\0')) name.chop(1);
+  return QString::fromLocal8Bit(name);
 }
 
 // Whether the open `fdName` of process `pid` has write access, from the
 // "flags:" line of its fdinfo (octal open flags).
 bool OpenForWriting(int proc, const char* pid, const char* fdName) {
   const std::string path = std::string(pid) + "/fdinfo/" + fdName;
-  const Fd fd(::openat(proc, path.c_str(), O_RDONLY | O_CLOEXEC));
+  const Fd fd(sys::OpenAt(proc, path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return false;
   char buffer[256];
-  const ssize_t got = ::read(fd.get(), buffer, sizeof buffer - 1);
+  const ssize_t got = sys::Read(fd.get(), buffer, sizeof buffer - 1);
   if (got <= 0) return false;
   buffer[got] = '\0';
   const char* flags = std::strstr(buffer, "flags:");
@@ -91,48 +64,38 @@ bool AllDigits(const char* s) {
 
 // One pass over the open files of every process we may inspect. Processes
 // that vanish meanwhile, or that we may not inspect, are passed over. The
-// folders are read with getdents64 into a buffer on the stack and each open
-// file is looked at with one fstatat: this pass is most of the check's cost.
+// folders are read in large steps and each open file is looked at with one
+// fstatat: this pass is most of the check's cost.
 bool FindOpen(const std::vector<Target>& targets, HoldKind kind, Holder* holder) {
-  const Fd proc(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const Fd proc(sys::Open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (proc.get() < 0) return false;
   const long self = ::getpid();
-  alignas(8) char pids[16384];
-  alignas(8) char fds[16384];
-  for (;;) {
-    const long got = ::syscall(SYS_getdents64, proc.get(), pids, sizeof pids);
-    if (got <= 0) return false;
-    for (long at = 0; at < got;) {
-      const auto* p = reinterpret_cast<const linux_dirent64*>(pids + at);
-      at += p->d_reclen;
-      if (!AllDigits(p->d_name)) continue;
-      const long pid = std::strtol(p->d_name, nullptr, 10);
-      if (pid == self) continue;
-      char fdPath[32];
-      std::snprintf(fdPath, sizeof fdPath, "%s/fd", p->d_name);
-      const Fd fdDir(::openat(proc.get(), fdPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (fdDir.get() < 0) continue;
-      for (;;) {
-        const long n = ::syscall(SYS_getdents64, fdDir.get(), fds, sizeof fds);
-        if (n <= 0) break;
-        for (long fat = 0; fat < n;) {
-          const auto* f = reinterpret_cast<const linux_dirent64*>(fds + fat);
-          fat += f->d_reclen;
-          if (f->d_name[0] == '.') continue;
-          struct stat st {};
-          // Follows the link to the open file itself.
-          if (::fstatat(fdDir.get(), f->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-          for (const Target& t : targets) {
-            if (t.ino != st.st_ino || t.dev != st.st_dev) continue;
-            if (kind == HoldKind::kWriting && !OpenForWriting(proc.get(), p->d_name, f->d_name)) continue;
-            holder->file = t.index;
-            holder->pid = pid;
-            return true;
-          }
-        }
+  bool found = false;
+  ForEachFolderEntry(proc.get(), [&](const char* pidName, unsigned char) {
+    if (!AllDigits(pidName)) return true;
+    const long pid = std::strtol(pidName, nullptr, 10);
+    if (pid == self) return true;
+    char fdPath[32];
+    std::snprintf(fdPath, sizeof fdPath, "%s/fd", pidName);
+    const Fd fdDir(sys::OpenAt(proc.get(), fdPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fdDir.get() < 0) return true;
+    ForEachFolderEntry(fdDir.get(), [&](const char* fdName, unsigned char) {
+      struct stat st {};
+      // Follows the link to the open file itself.
+      if (sys::FstatAt(fdDir.get(), fdName, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+      for (const Target& t : targets) {
+        if (t.ino != st.st_ino || t.dev != st.st_dev) continue;
+        if (kind == HoldKind::kWriting && !OpenForWriting(proc.get(), pidName, fdName)) continue;
+        holder->file = t.index;
+        holder->pid = pid;
+        found = true;
+        return false;
       }
-    }
-  }
+      return true;
+    });
+    return !found;
+  });
+  return found;
 }
 
 // Whether a byte-range lock of another process lies on the file: the whole
@@ -140,7 +103,7 @@ bool FindOpen(const std::vector<Target>& targets, HoldKind kind, Holder* holder)
 // caller's own traditional locks; our own open file description locks lie
 // only on the sharing's bytes.
 bool FindLock(const Target& target, Holder* holder) {
-  const int raw = ::open(target.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int raw = sys::Open(target.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (raw < 0) {
     // A lease (the oplock that a file server such as Samba takes for a
     // client on another computer) makes a non-blocking open fail so.
@@ -160,7 +123,7 @@ bool FindLock(const Target& target, Holder* holder) {
     probe.l_whence = SEEK_SET;
     probe.l_start = range[0];
     probe.l_len = range[1];
-    if (::fcntl(fd.get(), F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) continue;
+    if (sys::Lock(fd.get(), F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) continue;
     holder->file = target.index;
     holder->byLock = true;
     // An open file description lock reports -1; a lock from another
@@ -181,7 +144,7 @@ ErrorCode FindOtherHolderHost(const std::vector<std::string>& hostPaths, HoldKin
   std::vector<Target> targets;
   for (std::size_t i = 0; i < hostPaths.size(); ++i) {
     struct stat st {};
-    if (::stat(hostPaths[i].c_str(), &st) != 0) continue;  // no file, nobody holds it
+    if (sys::Stat(hostPaths[i].c_str(), &st) != 0) continue;  // no file, nobody holds it
     targets.push_back({st.st_dev, st.st_ino, i, hostPaths[i]});
   }
   if (targets.empty()) return kOk;

@@ -1,14 +1,11 @@
 #include "platform/listing.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <sys/xattr.h>
-
 #include <cerrno>
 #include <string>
 
 #include "platform/environment.h"
 #include "platform/faults.h"
+#include "platform/syscalls.h"
 
 namespace platform {
 
@@ -20,7 +17,7 @@ constexpr char kDosAttributeName[] = "user.DOSATTRIB";
 // the entry has no readable attribute.
 long DosAttributeBits(const std::string& path) {
   char value[64];
-  const ssize_t size = getxattr(path.c_str(), kDosAttributeName, value, sizeof value);
+  const ssize_t size = sys::GetXattr(path.c_str(), kDosAttributeName, value, sizeof value);
   if (size < 3 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X')) return -1;
   long bits = 0;
   bool any = false;
@@ -83,32 +80,26 @@ ErrorCode Find(const QString& dir, const QString& pattern, std::vector<FoundEntr
   if (dir.isEmpty()) return kErrorPathNotFound;
   if (ErrorCode error = Environment::Current().ToHost(dir, &host); error != kOk) return error;
   if (ErrorCode fault = FaultInjector::Check(FileOp::kRead); fault != kOk) return fault;
-  DIR* folder = opendir(host.c_str());
-  if (folder == nullptr) return CodeForOpenDir(errno);
+  const ScopedFd folder(sys::Open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) return CodeForOpenDir(errno);
   const WildcardPattern matcher(pattern);
-  const int folderFd = dirfd(folder);
   std::string path = host + (host.ends_with('/') ? "" : "/");
   const std::size_t base = path.size();
-  while (dirent* entry = readdir(folder)) {
-    const char* raw = entry->d_name;
-    if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
-    if (foldersOnly && entry->d_type != DT_DIR && entry->d_type != DT_LNK &&
-        entry->d_type != DT_UNKNOWN) {
-      continue;
-    }
+  const bool read = ForEachFolderEntry(folder.get(), [&](const char* raw, unsigned char type) {
+    if (foldersOnly && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) return true;
     QString name = QString::fromUtf8(raw);
-    if (!matcher.Matches(name)) continue;
+    if (!matcher.Matches(name)) return true;
     // Attributes are read only for the names that match: a pattern usually
     // selects a small part of a large folder.
     unsigned attributes = 0;
-    const bool typeKnown = entry->d_type == DT_REG || entry->d_type == DT_DIR;
+    const bool typeKnown = type == DT_REG || type == DT_DIR;
     if ((wanted & kAttrReadOnly) == 0 && typeKnown) {
-      if (entry->d_type == DT_DIR) attributes |= kAttrDirectory;
-    } else if (struct stat st; fstatat(folderFd, raw, &st, 0) == 0) {
+      if (type == DT_DIR) attributes |= kAttrDirectory;
+    } else if (struct stat st; sys::FstatAt(folder.get(), raw, &st) == 0) {
       if (S_ISDIR(st.st_mode)) attributes |= kAttrDirectory;
       if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= kAttrReadOnly;
     }
-    if (foldersOnly && (attributes & kAttrDirectory) == 0) continue;
+    if (foldersOnly && (attributes & kAttrDirectory) == 0) return true;
     path.resize(base);
     path += raw;
     const long dos = DosAttributeBits(path);
@@ -119,9 +110,9 @@ ErrorCode Find(const QString& dir, const QString& pattern, std::vector<FoundEntr
     if ((attributes & kAttrDirectory) == 0) attributes |= kAttrArchive;
     if (raw[0] == '.') attributes |= kAttrHidden;
     found->push_back(FoundEntry{std::move(name), attributes});
-  }
-  closedir(folder);
-  return kOk;
+    return true;
+  });
+  return read ? kOk : ErrorFromErrno(errno);
 }
 
 }  // namespace

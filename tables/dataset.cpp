@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 #include "platform/exceptions.h"
 #include "tables/engine/convert.h"
+#include "tables/engine/engine_errors.h"
 #include "tables/engine/executor.h"
 #include "tables/engine/session.h"
 #include "tables/password_dialog.h"
@@ -124,7 +125,14 @@ void TDataSet::RemoveStateListener(const void* owner) {
   std::erase_if(listeners_, [owner](const auto& entry) { return entry.first == owner; });
 }
 
-QString TDataSet::Directory() const { return engine::DatabaseDirectory(databaseName_); }
+platform::Folder DatabaseFolder(const QString& databaseName) {
+  if (!databaseName.isEmpty() && !databaseName.contains(u':') && !databaseName.contains(u'\\')) {
+    engine::ThrowEngineErrorWith(engine::kSqlNoDatabase, {QStringLiteral("Database: ") + databaseName});
+  }
+  return platform::Folder::Resolve(databaseName);
+}
+
+platform::Folder TDataSet::Directory() const { return DatabaseFolder(databaseName_); }
 
 void TDataSet::BuildFields(const std::vector<engine::FieldDef>& defs) {
   fields_.clear();
@@ -162,11 +170,15 @@ void TQuery::SetSQL(const QStringList& lines) {
   sql_ = lines;
 }
 
-QString TQuery::Text() const {
+QString LinesWithCrLf(const QStringList& lines) {
   QString text;
-  for (const QString& line : sql_) text += line + QStringLiteral("\r\n");
+  for (const QString& line : lines) text += line + QStringLiteral("\r\n");
   return text;
 }
+
+QString EditText(const QString& plain) { return LinesWithCrLf(plain.split(u'\n')); }
+
+QString TQuery::Text() const { return LinesWithCrLf(sql_); }
 
 void TQuery::Run(bool wantRows) {
   const QString text = Text();

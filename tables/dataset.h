@@ -35,6 +35,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/folder.h"
 #include "tables/engine/holds.h"
 #include "tables/engine/result_set.h"
 #include "tables/engine/table.h"
@@ -120,8 +121,8 @@ class TDataSet {
   virtual const engine::Record* CurrentRecord() const = 0;
   // The record being edited, or nullptr when none is.
   virtual engine::Record* EditRecord() { return nullptr; }
-  // The directory that DatabaseName names.
-  QString Directory() const;
+  // The folder that DatabaseName names, resolved now.
+  platform::Folder Directory() const;
 
  private:
   QString name_;
@@ -130,6 +131,19 @@ class TDataSet {
   std::vector<std::unique_ptr<TField>> fields_;
   std::vector<std::pair<const void*, std::function<void()>>> listeners_;
 };
+
+// The folder of a database name: a name with ":" or "\" names a folder, the
+// empty name the current directory. Throws kSqlNoDatabase otherwise.
+platform::Folder DatabaseFolder(const QString& databaseName);
+
+// Statement lines as the engine gets them: every line followed by CR LF.
+QString LinesWithCrLf(const QStringList& lines);
+// The whole text of a multi-line edit (its lines separated by "\n") as the
+// statement's one line: every line of it followed by CR LF.
+QString EditText(const QString& plain);
+// Puts statement lines into the window's scratch edit and gives back the
+// edit's whole text, its lines separated by "\n".
+using ScratchEdit = std::function<QString(const QStringList&)>;
 
 class TQuery : public TDataSet {
  public:

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "textfiles/key_text_files.h"
+
 namespace textfiles::texts {
 
 inline const QString kShowSettings = QStringLiteral("Visa INI");
@@ -11,7 +13,6 @@ inline const QString kShowKeyTexts = QStringLiteral("Visa tangenter");
 inline const QString kSaveKeyTexts = QStringLiteral("Spara tangenter");
 
 inline const QString kSettingsFile = QStringLiteral("Dagrapport.ini");
-inline const QString kKeyTextFile = QStringLiteral("Tangenter.txt");
 
 inline const QString kAskSaveSettings = QStringLiteral("Vill du spara ini-filen?");
 inline const QString kAskSaveKeyTexts = QStringLiteral("Vill du spara tangenttexterna?");

@@ -23,7 +23,7 @@ ButtonTexts TextsOf(PaneButton button) {
             texts::kSettingsFile};
   }
   return {texts::kShowKeyTexts, texts::kSaveKeyTexts, texts::kAskSaveKeyTexts,
-          texts::kKeyTextFile};
+          kKeyTextFile};
 }
 
 }  // namespace

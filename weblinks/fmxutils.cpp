@@ -1,12 +1,12 @@
 #include "weblinks/fmxutils.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <string>
 
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/shell.h"
 #include "platform/winpath.h"
 
 namespace weblinks {
@@ -47,14 +47,8 @@ int ShellOpenFile(const QString& file, const QString& parameters, const QString&
     target = QString::fromStdString(hostPath);
   }
 
-  QProcess opener;
-  opener.setProgram(QStringLiteral("xdg-open"));
-  opener.setArguments({target});
-  if (!hostDirectory.empty()) opener.setWorkingDirectory(QString::fromStdString(hostDirectory));
-  opener.setStandardInputFile(QProcess::nullDevice());
-  opener.setStandardOutputFile(QProcess::nullDevice());
-  opener.setStandardErrorFile(QProcess::nullDevice());
-  return opener.startDetached() ? kShellOk : kShellNoAssociation;
+  return platform::OpenWithDesktop(target, hostDirectory) == platform::kOk ? kShellOk
+                                                                          : kShellNoAssociation;
 }
 
 }  // namespace weblinks

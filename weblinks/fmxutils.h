@@ -1,10 +1,8 @@
 // FmxUtils: the one shell helper of the program.
 //
-// `ShellOpenFile` hands a document to the desktop's default "open" action, as
-// the Windows shell does for a document without a verb. On this desktop that
-// action is `xdg-open`, looked up on PATH when the call is made and started
-// detached: the program does not wait for the browser, and the opener's own
-// output goes nowhere, so a desktop without a browser shows nothing.
+// `ShellOpenFile` hands a document to the desktop's default "open" action
+// (platform/shell.h), as the Windows shell does for a document without a
+// verb: a desktop without a browser shows nothing.
 //
 // Texts are taken whole: no fixed buffer, no length limit.
 #pragma once

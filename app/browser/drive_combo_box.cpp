@@ -5,76 +5,41 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
-#include "app/browser/directory_list_box.h"
-#include "app/browser/file_list_box.h"
-#include "app/browser/row_painting.h"
-#include "platform/environment.h"
-
 TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(false);
-  const QString current = platform::GetCurrentDir();
-  drive_ = current.isEmpty() ? QChar() : current[0].toLower();
   setItemDelegate(new browser::RowDelegate(
       this, [this](int row) { return LookOf(row); }, [this] { return ItemHeight(); }));
-  connect(this, &QComboBox::activated, this, &TDriveComboBox::OnActivated);
+  connect(this, &QComboBox::activated, this, &TDriveComboBox::Change);
+  SetBrowser(new browser::BrowserModel(this));
 }
 
-TDriveComboBox::~TDriveComboBox() {
-  if (dirList_ != nullptr) dirList_->driveCombo_ = nullptr;
+void TDriveComboBox::SetBrowser(browser::BrowserModel* model) {
+  if (!browser::SwitchBrowser(this, &browser_, model)) return;
+  connect(browser_, &browser::BrowserModel::DrivesChanged, this, &TDriveComboBox::ShowEntries);
+  connect(browser_, &browser::BrowserModel::DriveChanged, this, &TDriveComboBox::ShowDrive);
+  ShowEntries();
+  ShowDrive();
 }
 
-void TDriveComboBox::SetDirList(TDirectoryListBox* list) {
-  if (dirList_ == list) return;
-  if (dirList_ != nullptr) dirList_->driveCombo_ = nullptr;
-  dirList_ = list;
-  if (list != nullptr) {
-    if (list->driveCombo_ != nullptr) list->driveCombo_->dirList_ = nullptr;
-    list->driveCombo_ = this;
+void TDriveComboBox::ShowEntries() {
+  const QSignalBlocker quiet(this);
+  clear();
+  QStringList texts;
+  for (const browser::DriveEntry& entry : Entries()) texts.append(entry.text);
+  addItems(texts);
+  setCurrentIndex(-1);
+}
+
+void TDriveComboBox::ShowDrive() {
+  {
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(browser_->DriveEntryIndex());
   }
+  update();
 }
-
-TDirectoryListBox* TDriveComboBox::DirList() const { return dirList_; }
 
 int TDriveComboBox::ItemHeight() const {
   return qMax(fontMetrics().height(), browser::GlyphPixmap(browser::Glyph::kFloppy).height());
-}
-
-void TDriveComboBox::CreateHandle() {
-  if (created_) return;
-  created_ = true;
-  BuildList();
-}
-
-void TDriveComboBox::BuildList() {
-  clear();
-  entries_ = browser::BuildDriveEntries(textCase_);
-  QStringList texts;
-  for (const browser::DriveEntry& entry : entries_) texts.append(entry.text);
-  {
-    const QSignalBlocker quiet(this);
-    addItems(texts);
-    setCurrentIndex(-1);
-  }
-  SetDrive(drive_);
-}
-
-void TDriveComboBox::SetDrive(QChar letter) {
-  if (currentIndex() >= 0 && letter.toLower() == drive_.toLower()) return;
-  drive_ = textCase_ == browser::TextCase::kLowerCase ? letter.toLower() : letter.toUpper();
-  int found = -1;
-  for (int i = 0; i < static_cast<int>(entries_.size()); ++i) {
-    const QString& text = entries_[static_cast<std::size_t>(i)].text;
-    if (text.size() >= 2 && text[0].toLower() == drive_.toLower() && text[1] == u':') {
-      found = i;
-      break;
-    }
-  }
-  {
-    const QSignalBlocker quiet(this);
-    setCurrentIndex(found);
-  }
-  update();
-  if (dirList_ != nullptr) dirList_->DriveChange(drive_);
 }
 
 void TDriveComboBox::ChooseEntry(int index) {
@@ -85,18 +50,17 @@ void TDriveComboBox::ChooseEntry(int index) {
   Change();
 }
 
-void TDriveComboBox::OnActivated(int) { Change(); }
-
 void TDriveComboBox::Change() {
-  if (currentIndex() < 0) return;
-  const QString text = entries_[static_cast<std::size_t>(currentIndex())].text;
-  if (!text.isEmpty()) SetDrive(text[0]);
+  const int index = currentIndex();
+  if (index < 0 || index >= static_cast<int>(Entries().size())) return;
+  const QString text = Entries()[static_cast<std::size_t>(index)].text;
+  if (!text.isEmpty()) browser_->ChooseDrive(text[0]);
 }
 
 browser::RowLook TDriveComboBox::LookOf(int index) const {
   browser::RowLook look;
-  if (index < 0 || index >= static_cast<int>(entries_.size())) return look;
-  const browser::DriveEntry& entry = entries_[static_cast<std::size_t>(index)];
+  if (index < 0 || index >= static_cast<int>(Entries().size())) return look;
+  const browser::DriveEntry& entry = Entries()[static_cast<std::size_t>(index)];
   look.text = entry.text;
   look.glyph = entry.glyph;
   look.glyphLeft = 2;

@@ -1,54 +1,47 @@
-// The drive list: a drop-down list of the drives, not typed into, that
-// steers a directory list.
+// The drive list: a drop-down list of the browser's drive entries, not typed
+// into. Choosing an entry chooses its drive in the browser model (see
+// browser_model.h): the entry stays selected even when entering the drive
+// fails, and choosing it again then does nothing.
 //
-// Its entries are built once, when the control is first shown (or by
-// CreateHandle); drives added later are not shown. Choosing an entry makes
-// its letter the selected drive and tells the directory list, which enters
-// that drive; when entering fails the new entry stays selected while the
-// lists keep the old folder, and choosing the same entry again does nothing.
+// The entries are built once, when the control is first shown (or by
+// CreateHandle); drives added later are not shown.
 #pragma once
 
 #include <QComboBox>
-#include <QPointer>
 
 #include <vector>
 
-#include "app/browser/drive_entries.h"
+#include "app/browser/browser_model.h"
 #include "app/browser/row_painting.h"
-
-class TDirectoryListBox;
 
 class TDriveComboBox : public QComboBox {
   Q_OBJECT
 
  public:
-  // Takes the drive of the process's current directory.
+  // Observes a browser model of its own until SetBrowser gives it another.
   explicit TDriveComboBox(QWidget* parent = nullptr);
-  ~TDriveComboBox() override;
 
-  // The list this control steers; the list holds the link back.
-  void SetDirList(TDirectoryListBox* list);
-  TDirectoryListBox* DirList() const;
+  // The model this list draws; not owned.
+  void SetBrowser(browser::BrowserModel* model);
+  browser::BrowserModel* Browser() const { return browser_; }
 
   // Letter case of the entries; lower case unless set before creation.
-  void SetTextCase(browser::TextCase textCase) { textCase_ = textCase; }
+  void SetTextCase(browser::TextCase textCase) { browser_->SetTextCase(textCase); }
 
   // The selected drive in the entries' letter case, or the separator when
   // the list was created on a network path (no entry highlighted then).
-  QChar Drive() const { return drive_; }
-  // Makes `letter` the selected drive, as choosing its entry does. Does
-  // nothing when an entry is selected and it is the same drive. Throws
-  // platform::EInOutError when the directory list cannot enter the drive.
-  void SetDrive(QChar letter);
+  QChar Drive() const { return browser_->Drive(); }
+  // Makes `letter` the selected drive, as choosing its entry does.
+  void SetDrive(QChar letter) { browser_->ChooseDrive(letter); }
 
   // What the operator does: selects entry `index`, then the change runs.
   void ChooseEntry(int index);
 
   // Builds the entries and selects the drive, once.
-  void CreateHandle();
+  void CreateHandle() { browser_->ShowDrives(); }
   // Builds the entries again and selects the drive.
-  void BuildList();
-  const std::vector<browser::DriveEntry>& Entries() const { return entries_; }
+  void BuildList() { browser_->BuildDrives(); }
+  const std::vector<browser::DriveEntry>& Entries() const { return browser_->DriveEntries(); }
 
   // The larger of the font's text height and FLOPPY's height.
   int ItemHeight() const;
@@ -59,14 +52,10 @@ class TDriveComboBox : public QComboBox {
   void changeEvent(QEvent* event) override;
 
  private:
-  friend class TDirectoryListBox;
-  void OnActivated(int index);
+  void ShowEntries();
+  void ShowDrive();
   void Change();
   browser::RowLook LookOf(int index) const;
 
-  QPointer<TDirectoryListBox> dirList_;
-  browser::TextCase textCase_ = browser::TextCase::kLowerCase;
-  QChar drive_;
-  std::vector<browser::DriveEntry> entries_;
-  bool created_ = false;
+  browser::BrowserModel* browser_ = nullptr;
 };

@@ -2,22 +2,10 @@
 
 #include <QEvent>
 
-#include <utility>
-
-#include "app/browser/directory_list_box.h"
-#include "app/browser/drive_combo_box.h"
-#include "app/browser/enter_directory.h"
-#include "app/browser/file_rows.h"
 #include "app/browser/row_painting.h"
-#include "app/browser/screen_cursor.h"
-#include "platform/environment.h"
-#include "platform/exceptions.h"
-#include "platform/files.h"
-#include "platform/listing.h"
 
 TFileListBox::TFileListBox(QWidget* parent)
     : QListView(parent), model_(new browser::RowModel(this)) {
-  directory_ = platform::GetCurrentDir();
   browser::SetUpRowList(this, model_);
   setItemDelegate(new browser::RowDelegate(
       this,
@@ -28,72 +16,22 @@ TFileListBox::TFileListBox(QWidget* parent)
         return look;
       },
       [this] { return ItemHeight(); }));
+  SetBrowser(new browser::BrowserModel(this));
 }
 
-TFileListBox::~TFileListBox() {
-  if (dirList_ != nullptr) dirList_->fileList_ = nullptr;
+void TFileListBox::SetBrowser(browser::BrowserModel* model) {
+  if (!browser::SwitchBrowser(this, &browser_, model)) return;
+  connect(browser_, &browser::BrowserModel::FilesChanged, this, &TFileListBox::ShowRows);
+  ShowRows();
 }
 
-TDirectoryListBox* TFileListBox::DirList() const { return dirList_; }
+void TFileListBox::ShowRows() {
+  model_->SetRows(browser_->Files());
+  // No row is selected after a read.
+  SelectRow(-1);
+}
 
 int TFileListBox::ItemHeight() const { return fontMetrics().height(); }
-
-void TFileListBox::CreateHandle() {
-  if (created_) return;
-  created_ = true;
-  ReadFileNames();
-}
-
-void TFileListBox::SetDirectory(const QString& directory) {
-  if (directory.compare(directory_, Qt::CaseInsensitive) == 0) return;
-  if (platform::DirectoryExists(directory_)) platform::SetCurrentDir(directory_);
-  browser::EnterDirectory(directory);
-  // A directory whose files cannot be listed leaves the list as it was.
-  const QString shown = std::exchange(directory_, platform::GetCurrentDir());
-  if (!created_) return;
-  try {
-    ReadFileNames();
-  } catch (...) {
-    directory_ = shown;
-    throw;
-  }
-}
-
-void TFileListBox::SetMask(const QString& mask) {
-  if (mask == mask_) return;
-  mask_ = mask;
-  if (created_) ReadFileNames();
-}
-
-void TFileListBox::ReadFileNames() {
-  browser::EnterDirectory(directory_);
-  // The rows are replaced only once every pattern has been listed.
-  browser::SortedFileRows rows;
-  {
-    browser::ScopedCursorRestore restore;
-    for (const QString& pattern : mask_.split(u';')) {
-      if (pattern.isEmpty()) continue;
-      std::vector<platform::FoundEntry> found;
-      constexpr unsigned kWanted =
-          platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
-      if (platform::ErrorCode error = platform::FindEntries(directory_, pattern, &found, kWanted);
-          error != platform::kOk) {
-        throw platform::EInOutError(static_cast<int>(error));
-      }
-      QStringList names;
-      names.reserve(static_cast<qsizetype>(found.size()));
-      for (platform::FoundEntry& entry : found) {
-        if ((entry.attributes & kWanted) == 0) names.append(std::move(entry.name));
-      }
-      rows.Insert(std::move(names), [](qsizetype index) {
-        if (index == kBusyIndex) browser::ScreenCursor::SetShape(Qt::WaitCursor);
-      });
-    }
-    model_->SetRows(rows.Take());
-  }
-  lastSelected_ = -1;
-  SelectRow(lastSelected_);
-}
 
 int TFileListBox::SelectedRow() const {
   const QModelIndex current = currentIndex();

@@ -17,10 +17,6 @@ namespace {
 // Width of the indicator column, pixels.
 constexpr int kIndicatorWidth = 11;
 
-// The overhang of a font: the extra width a synthesised bold or italic adds
-// to each character. Qt draws every style from real outlines and adds none.
-int Overhang(const QFont&) { return 0; }
-
 // The indicator column: a blank header cell per row, with a small solid
 // triangle pointing right at the current row.
 class IndicatorHeader : public QHeaderView {
@@ -110,8 +106,9 @@ int TDBGrid::DefaultColumnWidth(const QFont& cellFont, const QFont& titleFont,
                                 const QString& title, int displayWidth) {
   const QFontMetrics cell(cellFont);
   const int w = cell.horizontalAdvance(QLatin1Char('0'));
-  const int o = Overhang(cellFont);
-  const int byValue = (w - o) * displayWidth + o + 4;
+  // Qt draws every style from real outlines: no synthesised bold or italic
+  // adds an overhang to the characters.
+  const int byValue = w * displayWidth + 4;
   const int byTitle = QFontMetrics(titleFont).horizontalAdvance(title) + 4;
   return std::max(byValue, byTitle);
 }

@@ -51,18 +51,18 @@ QByteArray BlobFile::Read(const std::uint8_t* field, int fieldSize) {
   const std::uint8_t* d = field + fieldSize - f::kBlobDescriptor;
   const std::uint32_t where = f::U32(d + f::kBlobOffset);
   const std::uint32_t length = f::U32(d + f::kBlobLength);
-  const std::uint64_t offset = where & 0xFFFFFF00u;
-  const int index = static_cast<int>(where & 0xFF);
+  const std::uint64_t offset = where & f::kBlobUnitMask;
+  const int index = static_cast<int>(where & f::kBlobSlotMask);
   if (where == 0) fail(QStringLiteral("A blob is longer than its leader."));
   if (offset % f::kMbUnit != 0 || offset == 0 || offset >= size_) {
     fail(QStringLiteral("A blob points outside the file."));
   }
   QByteArray unit = ReadUnits(offset, 1);
   const auto* b = reinterpret_cast<const std::uint8_t*>(unit.constData());
-  if (index == 0xFF) {
-    const int units = f::U16(b + 1);
-    const std::uint32_t stored = f::U32(b + 3);
-    if (b[0] != f::kMbSingleBlob || stored != length || units < 1 ||
+  if (index == f::kMbWholeBlock) {
+    const int units = f::U16(b + f::kMbBlockUnits);
+    const std::uint32_t stored = f::U32(b + f::kMbSingleLength);
+    if (b[f::kMbBlockType] != f::kMbSingleBlob || stored != length || units < 1 ||
         static_cast<std::uint64_t>(length) + f::kMbSingleData >
             static_cast<std::uint64_t>(units) * f::kMbUnit ||
         offset + f::kMbSingleData + length > size_) {
@@ -71,13 +71,13 @@ QByteArray BlobFile::Read(const std::uint8_t* field, int fieldSize) {
     if (units > 1) unit = ReadUnits(offset, units);
     return unit.mid(f::kMbSingleData, static_cast<qsizetype>(length));
   }
-  if (b[0] != f::kMbSubAllocated || index >= f::kMbSlots) {
+  if (b[f::kMbBlockType] != f::kMbSubAllocated || index >= f::kMbSlots) {
     fail(QStringLiteral("A blob block is damaged."));
   }
   const std::uint8_t* slot = b + f::kMbSlotTable + f::kMbSlotSize * index;
-  const int start = slot[0] * f::kMbChunk;
-  const int chunks = slot[1];
-  const int last = slot[4];
+  const int start = slot[f::kMbSlotStart] * f::kMbChunk;
+  const int chunks = slot[f::kMbSlotChunks];
+  const int last = slot[f::kMbSlotLastBytes];
   const std::uint32_t slotLength = chunks == 0 ? 0 : static_cast<std::uint32_t>((chunks - 1) * f::kMbChunk + last);
   if (start < f::kMbSlotTable + f::kMbSlotSize * f::kMbSlots || chunks == 0 || last < 1 ||
       last > f::kMbChunk || slotLength != length ||

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/data_directory.h"
-#include "platform/environment.h"
+#include "platform/winpath.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "tables/engine/charset.h"
@@ -169,14 +168,14 @@ Value LiteralValue(const sql::Literal& literal) {
   return Value();
 }
 
-void RunCreate(const QString& dir, const sql::CreateTable& s) {
+void RunCreate(const platform::Folder& dir, const sql::CreateTable& s) {
   TableDef def;
   for (const auto& column : s.columns) def.fields.push_back(MapColumn(column));
   def.keyFields = s.keyFields;
   Table::Create(TablePath(dir, s.table), def);
 }
 
-void RunInsertSelect(const QString& dir, const sql::InsertSelect& s) {
+void RunInsertSelect(const platform::Folder& dir, const sql::InsertSelect& s) {
   Session& session = Session::Get();
   std::unique_ptr<Table> source = session.OpenTable(TablePath(dir, s.source), OpenOptions{});
   std::unique_ptr<Table> target = session.OpenTable(TablePath(dir, s.target), WriteOptions());
@@ -231,7 +230,7 @@ void RunInsertSelect(const QString& dir, const sql::InsertSelect& s) {
   target->Close();
 }
 
-void RunInsertValues(const QString& dir, const sql::InsertValues& s) {
+void RunInsertValues(const platform::Folder& dir, const sql::InsertValues& s) {
   std::unique_ptr<Table> target =
       Session::Get().OpenTable(TablePath(dir, s.target), WriteOptions());
   const std::vector<int> to = FieldIndexes(*target, s.fields);
@@ -246,7 +245,7 @@ void RunInsertValues(const QString& dir, const sql::InsertValues& s) {
   target->Close();
 }
 
-std::unique_ptr<ResultSet> RunSelect(const QString& dir, const sql::Select& s) {
+std::unique_ptr<ResultSet> RunSelect(const platform::Folder& dir, const sql::Select& s) {
   const QString path = TablePath(dir, s.table);
   std::unique_ptr<Table> table = Session::Get().OpenTable(path, OpenOptions{});
   std::vector<int> columns = FieldIndexes(*table, s.fields);
@@ -255,8 +254,8 @@ std::unique_ptr<ResultSet> RunSelect(const QString& dir, const sql::Select& s) {
   return std::make_unique<ResultSet>(std::move(table), std::move(columns), std::move(hold));
 }
 
-void RunDrop(const QString& dir, const sql::DropTable& s) {
-  const QString path = platform::ExpandFileName(TablePath(dir, s.table));
+void RunDrop(const platform::Folder& dir, const sql::DropTable& s) {
+  const QString path = TablePath(dir, s.table);
   // Held against everyone but our own deleting while the files go.
   platform::File db;
   const platform::ErrorCode rc = platform::File::Open(
@@ -286,21 +285,15 @@ void RunDrop(const QString& dir, const sql::DropTable& s) {
 
 }  // namespace
 
-QString DatabaseDirectory(const QString& databaseName) {
-  if (databaseName.isEmpty()) return platform::GetCurrentDir();
-  if (!databaseName.contains(u':') && !databaseName.contains(u'\\')) {
-    ThrowEngineErrorWith(kSqlNoDatabase, {QStringLiteral("Database: ") + databaseName});
-  }
-  return databaseName;
-}
-
-QString TablePath(const QString& directory, const QString& table) {
+QString TablePath(const platform::Folder& folder, const QString& table) {
   const QString name = Table::DbName(table);
-  if (name.contains(u':') || name.startsWith(u'\\')) return platform::ExpandFileName(name);
-  return platform::ExpandFileName(platform::InDataDirectory(directory, name));
+  if (name.contains(u':') || name.startsWith(u'\\')) {
+    return platform::winpath::Expand(name, folder.Path());
+  }
+  return folder.File(name);
 }
 
-std::unique_ptr<ResultSet> Execute(const QString& directory, const QString& text) {
+std::unique_ptr<ResultSet> Execute(const platform::Folder& directory, const QString& text) {
   Session::Get().EnsureStarted();
   sql::Statement statement;
   try {

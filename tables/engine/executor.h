@@ -23,21 +23,20 @@
 #include <cstddef>
 #include <memory>
 
+#include "platform/folder.h"
 #include "tables/engine/result_set.h"
 
 namespace tables::engine {
 
 inline constexpr std::size_t kInsertBatch = 65536;
 
-// The directory of a database name: a name with ":" or "\" is a directory,
-// the empty name is the current directory. Throws kSqlNoDatabase otherwise.
-QString DatabaseDirectory(const QString& databaseName);
+// The full name of the .DB of `table` in `folder`; a name with a drive or a
+// leading "\" is made absolute with `folder` as the current directory.
+QString TablePath(const platform::Folder& folder, const QString& table);
 
-// The full name of the .DB of `table` in `directory`.
-QString TablePath(const QString& directory, const QString& table);
-
-// Runs `text`; a SELECT gives its result, every other statement nullptr.
-std::unique_ptr<ResultSet> Execute(const QString& directory, const QString& text);
+// Runs `text` on the tables of `folder`; a SELECT gives its result, every
+// other statement nullptr.
+std::unique_ptr<ResultSet> Execute(const platform::Folder& folder, const QString& text);
 
 // Empties the table (records removed, structure kept) when nobody else has
 // it open.

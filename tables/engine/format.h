@@ -67,32 +67,125 @@ inline constexpr int kSortNameRel = 0x6E;      // u16: sort-order name - 0x58
 inline constexpr int kExtCounter = 0x70;       // u16
 inline constexpr int kExtEnd = 0x78;
 
-// The variable part follows at kExtEnd (version >= 5 .DB) or kFixedEnd:
-// field info (type, size) x nf; table-name pointer; field-name pointers x nf
-// (.DB only); table name (79 bytes, 261 from version 12); field names ASCIIZ
-// (.DB only); version >= 5: field numbers u16 x nf and the sort-order name.
-inline constexpr int kNameArea = 79;
-inline constexpr int kNameArea7 = 261;
-inline constexpr int kVersion7 = 12;
+// Level of the format, from the version byte.
+inline constexpr int kVersion7 = 12;           // 261-byte name area
 inline constexpr int kVersion5 = 11;
+inline constexpr int kFirstExtendedVersion = 5;  // has the extension; sort-order name
 inline constexpr int kDefaultHeaderSize = 0x800;
 // Base of the run-time pointers we store (stale memory addresses on disk).
 inline constexpr std::uint32_t kPointerBase = 0x6B000000;
+// Stored at kRuntimePointer16 in keyed .DB and .Xnn files (any non-zero value).
+inline constexpr std::uint32_t kKeyedRuntimePointer = kPointerBase + 0x1000;
+// Stored at kEncryption1 by version >= 5 .DB and .Xnn files; the real word is at kEncryption2.
+inline constexpr std::uint32_t kEncryptionMoved = 0xFF00FF00u;
+inline constexpr std::uint8_t kUnencryptedMark[2] = {0x1F, 0x0F};  // at kConstant3E
+inline constexpr std::uint8_t kMarker56Value = 0x20;
+inline constexpr std::uint32_t kExtVersionBase = 0x0100;  // + version at kExtVersion1/2
+inline constexpr int kDbCounter12 = 3;         // at kCounter12 in .DB files
+inline constexpr int kIndexCounter12 = 4;      // at kCounter12 in .PX and .Xnn files
+inline constexpr std::uint8_t kXChangeCopy = 0xFF;  // at kPxChangeCopy in every .Xnn file seen
 
 enum FileType : std::uint8_t {
   kKeyedDb = 0,
-  kPrimaryIndex = 1,
+  kPrimaryIndex = 1,            // .PX
   kUnkeyedDb = 2,
-  kSecondaryData = 3,     // .Xnn non-incremental; 5, 6, 8 are the other kinds
-  kSecondaryIndex = 4,
+  kSecondaryData = 3,           // .Xnn, brought up to date when used
+  kSecondaryIndex = 4,          // .Ynn
+  kSecondaryDataKept = 5,       // .Xnn kept up to date
+  kCompositeData = 6,           // .XGn, brought up to date when used
+  kCompositeIndex = 7,          // .YGn
+  kCompositeDataKept = 8,       // .XGn kept up to date
+  kLastFileType = 8,
 };
 
-// ---- Blocks (data and index).
+// Index files (.PX, .Ynn, .YGn) have neither the extension nor field names.
+constexpr bool IsIndexFile(int fileType) {
+  return fileType == kPrimaryIndex || fileType == kSecondaryIndex || fileType == kCompositeIndex;
+}
+
+// ---- Secondary index data files (.Xnn, .XGn).
+inline constexpr int kIndexedField = 0x15;     // u8: table field number of the first indexed field
+inline constexpr int kIndexOptions = 0x55;     // u8, level-7 .XGn: 0x01 ascending, 0x11 descending
+inline constexpr std::uint8_t kIndexAscending = 0x01;
+inline constexpr std::uint8_t kIndexDescendingBit = 0x10;  // kIndexAscending | this: descending
+inline constexpr std::uint16_t kDescendingField = 0x8000;  // in the field-number array
+
+// ---- The variable part of the header.
+// It starts at kExtEnd (version >= 5 .DB and .Xnn) or kFixedEnd and holds,
+// without gaps: field info (type u8, size u8) x fields; the table-name
+// pointer (u32); field-name pointers (u32 x fields, not in index files); the
+// table name (kNameArea, kNameArea7 from version 12); the field names ASCIIZ
+// (not in index files); from version 5 the field numbers (u16 x fields) and
+// the sort-order name ASCIIZ. Zeros follow up to the header size.
+inline constexpr int kNameArea = 79;
+inline constexpr int kNameArea7 = 261;
+inline constexpr int kFieldInfoSize = 2;       // type, size
+inline constexpr int kPointerSize = 4;
+inline constexpr int kFieldNumberSize = 2;
+
+constexpr int NameAreaOf(int version) { return version >= kVersion7 ? kNameArea7 : kNameArea; }
+
+constexpr int VariablePartStart(int version, int fileType) {
+  return version >= kFirstExtendedVersion && !IsIndexFile(fileType) ? kExtEnd : kFixedEnd;
+}
+
+struct VariablePart {
+  int fields = 0;
+  int fieldInfo = 0;
+  int tableNamePointer = 0;
+  int fieldNamePointers = 0;
+  int tableName = 0;
+  int fieldNames = 0;  // = the end of the table name in index files
+
+  // Past the field names, which take `namesLength` bytes with their NULs.
+  int FieldNumbers(int namesLength) const { return fieldNames + namesLength; }
+  int SortName(int namesLength) const { return FieldNumbers(namesLength) + kFieldNumberSize * fields; }
+};
+
+constexpr VariablePart VariablePartOf(int version, int fileType, int fields) {
+  VariablePart v;
+  v.fields = fields;
+  v.fieldInfo = VariablePartStart(version, fileType);
+  v.tableNamePointer = v.fieldInfo + kFieldInfoSize * fields;
+  v.fieldNamePointers = v.tableNamePointer + kPointerSize;
+  v.tableName = v.fieldNamePointers + (IsIndexFile(fileType) ? 0 : kPointerSize * fields);
+  v.fieldNames = v.tableName + NameAreaOf(version);
+  return v;
+}
+
+// ---- Blocks (data and index): BlockSizeOf(code at kBlockSizeCode) bytes.
+inline constexpr int kBlockUnit = 1024;
+inline constexpr int kMaxBlockSizeCode = 32;
+constexpr int BlockSizeOf(int code) { return code * kBlockUnit; }
 inline constexpr int kBlockNext = 0;            // u16, 0 = last
 inline constexpr int kBlockPrev = 2;            // u16, 0 = first
 inline constexpr int kBlockLastOffset = 4;      // i16: (records - 1) * recordSize
 inline constexpr int kBlockHeaderSize = 6;
 inline constexpr int kMaxBlocks = 65535;
+
+inline void PutU16(std::uint8_t* p, std::uint32_t v);
+inline void PutBlockHeader(std::uint8_t* block, int next, int prev, int records, int recordSize) {
+  PutU16(block + kBlockNext, static_cast<std::uint32_t>(next));
+  PutU16(block + kBlockPrev, static_cast<std::uint32_t>(prev));
+  PutU16(block + kBlockLastOffset, static_cast<std::uint32_t>((records - 1) * recordSize) & 0xFFFF);
+}
+
+// ---- Index entries (.PX, .Ynn): the key, then a tail of three numbers
+// stored like Short field values (big-endian, sign bit flipped).
+inline constexpr int kEntryBlock = 0;           // after the key: the block below (leaf: data block)
+inline constexpr int kEntryCount = 2;           // records below, at most kMaxEntryCount
+inline constexpr int kEntryUnused = 4;          // 0
+inline constexpr int kEntryTail = 6;
+inline constexpr int kMaxEntryCount = 32767;
+
+// A number stored like a Short field value: big-endian, sign bit flipped.
+inline void PutFlippedShort(std::uint8_t* p, int v) {
+  p[0] = static_cast<std::uint8_t>(((v >> 8) & 0xFF) ^ 0x80);
+  p[1] = static_cast<std::uint8_t>(v & 0xFF);
+}
+inline int FlippedShort(const std::uint8_t* p) {
+  return static_cast<std::int16_t>(((p[0] ^ 0x80) << 8) | p[1]);
+}
 
 // ---- Blob descriptor: the last 10 bytes of a blob field.
 inline constexpr int kBlobDescriptor = 10;
@@ -102,13 +195,26 @@ inline constexpr int kBlobModNumber = 8;        // u16
 
 // ---- .MB file: 4096-byte units; each block starts with type u8, units u16.
 inline constexpr int kMbUnit = 4096;
-inline constexpr int kMbSingleBlob = 2;         // type 2: u32 length @3, u16 mod @7, data @9
+inline constexpr int kMbBlockType = 0;          // u8
+inline constexpr int kMbBlockUnits = 1;         // u16
+inline constexpr int kMbSingleBlob = 2;         // type 2: one blob
+inline constexpr int kMbSingleLength = 3;       // u32
+inline constexpr int kMbSingleModNumber = 7;    // u16
 inline constexpr int kMbSingleData = 9;
-inline constexpr int kMbSubAllocated = 3;       // type 3: 64 slots of 5 bytes @12
+inline constexpr int kMbSubAllocated = 3;       // type 3: up to kMbSlots small blobs
 inline constexpr int kMbSlotTable = 12;
 inline constexpr int kMbSlotSize = 5;
+inline constexpr int kMbSlotStart = 0;          // u8: offset / kMbChunk
+inline constexpr int kMbSlotChunks = 1;         // u8: chunks used
+inline constexpr int kMbSlotModNumber = 2;      // u16
+inline constexpr int kMbSlotLastBytes = 4;      // u8: bytes used in the last chunk
 inline constexpr int kMbSlots = 64;
 inline constexpr int kMbChunk = 16;
+// The descriptor's kBlobOffset: the unit's offset, and in the low byte the
+// slot index, or kMbWholeBlock for a type-2 block.
+inline constexpr std::uint32_t kBlobUnitMask = 0xFFFFFF00u;
+inline constexpr std::uint32_t kBlobSlotMask = 0xFF;
+inline constexpr int kMbWholeBlock = 0xFF;
 
 // ---- Little-endian access.
 inline std::uint16_t U16(const std::uint8_t* p) {

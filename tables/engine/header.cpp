@@ -31,11 +31,6 @@ bool ValidFieldSize(FieldType type, int size) {
   }
 }
 
-bool HasExtension(int version, std::uint8_t fileType) {
-  return version >= 5 && fileType != f::kPrimaryIndex && fileType != f::kSecondaryIndex &&
-         fileType != 7;
-}
-
 }  // namespace
 
 int TableHeader::KeyLength() const {
@@ -53,7 +48,7 @@ void TableHeader::StoreCounters() {
   f::PutU16(p + f::kFirstBlock, static_cast<std::uint32_t>(firstBlock));
   f::PutU16(p + f::kLastBlock, static_cast<std::uint32_t>(lastBlock));
   f::PutU16(p + f::kFreeBlock, static_cast<std::uint32_t>(freeBlock));
-  if (version >= 5) f::PutU32(p + f::kAutoIncrement, autoIncrement);
+  if (version >= f::kFirstExtendedVersion) f::PutU32(p + f::kAutoIncrement, autoIncrement);
 }
 
 int HeaderSizeOf(const std::uint8_t* fixed) { return f::U16(fixed + f::kHeaderSize); }
@@ -79,40 +74,38 @@ TableHeader ParseDbHeader(const QByteArray& raw, std::int64_t fileSize, const QS
   h.autoIncrement = f::U32(p + f::kAutoIncrement);
   const int nf = f::U16(p + f::kNumFields);
 
-  if (h.fileType == f::kPrimaryIndex || h.fileType == f::kSecondaryIndex || h.fileType == 7 ||
-      h.fileType > 8) {
+  if (f::IsIndexFile(h.fileType) || h.fileType > f::kLastFileType) {
     fail(QStringLiteral("The file is not a table (file type %1).").arg(h.fileType));
   }
   if (h.version < 3 || h.version > 12) fail(QStringLiteral("Unknown version %1.").arg(h.version));
   if (h.headerSize < f::kFixedEnd || h.headerSize > fileSize || h.headerSize > raw.size()) {
     fail(QStringLiteral("Header size %1 is impossible.").arg(h.headerSize));
   }
-  if (h.blockSizeCode < 1 || h.blockSizeCode > 32) {
+  if (h.blockSizeCode < 1 || h.blockSizeCode > f::kMaxBlockSizeCode) {
     fail(QStringLiteral("Block size code %1 is impossible.").arg(h.blockSizeCode));
   }
   if (nf < 1 || h.numKeyFields > nf) fail(QStringLiteral("Field counts are impossible."));
   if (h.fileType == f::kKeyedDb && h.numKeyFields == 0) {
     fail(QStringLiteral("A keyed table without key fields."));
   }
-  const int s = HasExtension(h.version, h.fileType) ? f::kExtEnd : f::kFixedEnd;
-  const int nameArea = h.version >= f::kVersion7 ? f::kNameArea7 : f::kNameArea;
-  const int namesOff = s + 6 * nf + 4 + nameArea;
-  if (namesOff > h.headerSize) fail(QStringLiteral("Too many fields for the header."));
+  const f::VariablePart layout = f::VariablePartOf(h.version, h.fileType, nf);
+  const bool extended = layout.fieldInfo == f::kExtEnd;
+  if (layout.fieldNames > h.headerSize) fail(QStringLiteral("Too many fields for the header."));
 
-  if (s == f::kExtEnd) {
+  if (extended) {
     h.codePage = f::U16(p + f::kCodePage);
     const std::uint32_t enc1 = f::U32(p + f::kEncryption1);
-    h.cryptKey = (enc1 == 0xFF00FF00u || enc1 == 0) ? f::U32(p + f::kEncryption2) : enc1;
+    h.cryptKey = (enc1 == f::kEncryptionMoved || enc1 == 0) ? f::U32(p + f::kEncryption2) : enc1;
   } else {
     h.cryptKey = f::U32(p + f::kEncryption1);
   }
   std::shared_ptr<const Charset> charset = Charset::For(h.codePage, h.sortOrder);
 
   int sum = 0;
-  int pos = namesOff;
+  int pos = layout.fieldNames;
   for (int i = 0; i < nf; ++i) {
-    const std::uint8_t type = p[s + 2 * i];
-    const std::uint8_t size = p[s + 2 * i + 1];
+    const std::uint8_t type = p[layout.fieldInfo + f::kFieldInfoSize * i];
+    const std::uint8_t size = p[layout.fieldInfo + f::kFieldInfoSize * i + 1];
     if (!IsKnownFieldType(type)) fail(QStringLiteral("Field %1 has unknown type %2.").arg(i + 1).arg(type));
     FieldDef fd;
     fd.type = static_cast<FieldType>(type);
@@ -136,7 +129,7 @@ TableHeader ParseDbHeader(const QByteArray& raw, std::int64_t fileSize, const QS
   if (h.recordSize > h.BlockSize() - f::kBlockHeaderSize) {
     fail(QStringLiteral("A record does not fit in a block."));
   }
-  if (s == f::kExtEnd) {
+  if (extended) {
     const int sortOff = f::kFixedEnd + f::U16(p + f::kSortNameRel);
     if (sortOff > f::kExtEnd && sortOff < h.headerSize) {
       int end = sortOff;
@@ -195,52 +188,46 @@ TableHeader BuildDbHeader(TableDef def, const QString& tableName, const QString&
   int code = def.blockSizeCode;
   if (code == 0) {
     for (int c : {2, 4, 8, 16, 32}) {
-      if (recordSize <= c * 1024 - f::kBlockHeaderSize) { code = c; break; }
+      if (recordSize <= f::BlockSizeOf(c) - f::kBlockHeaderSize) { code = c; break; }
     }
   }
-  if (code < 1 || code > 32 || recordSize > code * 1024 - f::kBlockHeaderSize) {
+  if (code < 1 || code > f::kMaxBlockSizeCode || recordSize > f::BlockSizeOf(code) - f::kBlockHeaderSize) {
     fail(QStringLiteral("The record is too large."));
   }
   const int version = code > 4 || def.minVersion >= f::kVersion7 ? f::kVersion7 : f::kVersion5;
-  const int nameArea = version == f::kVersion7 ? f::kNameArea7 : f::kNameArea;
+  const int nameArea = f::NameAreaOf(version);
+  const std::uint8_t fileType = def.keyFields > 0 ? f::kKeyedDb : f::kUnkeyedDb;
 
-  // Variable part, items in order without gaps.
-  const int s = f::kExtEnd;
-  const int tableNamePtrOff = s + 2 * nf;
-  const int fieldNamePtrsOff = tableNamePtrOff + 4;
-  const int tableNameOff = fieldNamePtrsOff + 4 * nf;
-  const int fieldNamesOff = tableNameOff + nameArea;
+  const f::VariablePart layout = f::VariablePartOf(version, fileType, nf);
   int namesLen = 0;
   for (const QByteArray& n : names) namesLen += static_cast<int>(n.size()) + 1;
-  const int fieldNumsOff = fieldNamesOff + namesLen;
-  const int sortNameOff = fieldNumsOff + 2 * nf;
+  const int fieldNumsOff = layout.FieldNumbers(namesLen);
+  const int sortNameOff = layout.SortName(namesLen);
   const QByteArray sortName = def.sortName.toLatin1();
   const int used = sortNameOff + static_cast<int>(sortName.size()) + 1;
   const int headerSize = (used + f::kDefaultHeaderSize - 1) / f::kDefaultHeaderSize * f::kDefaultHeaderSize;
 
   QByteArray raw(headerSize, '\0');
   std::uint8_t* p = Bytes(raw);
-  const bool keyed = def.keyFields > 0;
   f::PutU16(p + f::kRecordSize, static_cast<std::uint32_t>(recordSize));
   f::PutU16(p + f::kHeaderSize, static_cast<std::uint32_t>(headerSize));
-  p[f::kFileType] = keyed ? f::kKeyedDb : f::kUnkeyedDb;
+  p[f::kFileType] = fileType;
   p[f::kBlockSizeCode] = static_cast<std::uint8_t>(code);
-  f::PutU16(p + f::kCounter12, 3);
-  if (keyed) f::PutU32(p + f::kRuntimePointer16, f::kPointerBase + 0x1000);
+  f::PutU16(p + f::kCounter12, f::kDbCounter12);
+  if (fileType == f::kKeyedDb) f::PutU32(p + f::kRuntimePointer16, f::kKeyedRuntimePointer);
   f::PutU16(p + f::kNumFields, static_cast<std::uint32_t>(nf));
   f::PutU16(p + f::kNumKeyFields, static_cast<std::uint32_t>(def.keyFields));
-  f::PutU32(p + f::kEncryption1, 0xFF00FF00u);
+  f::PutU32(p + f::kEncryption1, f::kEncryptionMoved);
   p[f::kSortOrder] = def.sortOrder;
   p[f::kChangeCount1] = 1;
   p[f::kChangeCount2] = 1;
-  f::PutU32(p + f::kTableNamePtr, f::kPointerBase + tableNamePtrOff);
-  f::PutU32(p + f::kFieldInfoPtr, f::kPointerBase + s);
+  f::PutU32(p + f::kTableNamePtr, f::kPointerBase + layout.tableNamePointer);
+  f::PutU32(p + f::kFieldInfoPtr, f::kPointerBase + layout.fieldInfo);
   p[f::kVersion] = static_cast<std::uint8_t>(version);
   if (def.password.isEmpty()) {
-    p[f::kConstant3E] = 0x1F;
-    p[f::kConstant3E + 1] = 0x0F;
+    std::memcpy(p + f::kConstant3E, f::kUnencryptedMark, sizeof f::kUnencryptedMark);
   } else {
-    // Encrypted: the check word at 0x5C, the constant bytes zero, the two
+    // Encrypted: the check word at kEncryption2, the constant bytes zero, the two
     // crypt-info pointers set (stale addresses, as in the suite's files).
     const std::uint32_t check = cipher::PasswordChecksum(charset->Encode(def.password, 4096));
     f::PutU32(p + f::kEncryption2, check);
@@ -248,9 +235,9 @@ TableHeader BuildDbHeader(TableDef def, const QString& tableName, const QString&
     f::PutU32(p + f::kCryptInfoEndPtr, f::kPointerBase + used + 2);
   }
   f::PutU16(p + f::kUsedHeaderLen, static_cast<std::uint32_t>(used));
-  p[f::kMarker56] = 0x20;
-  f::PutU16(p + f::kExtVersion1, 0x0100u + version);
-  f::PutU16(p + f::kExtVersion2, 0x0100u + version);
+  p[f::kMarker56] = f::kMarker56Value;
+  f::PutU16(p + f::kExtVersion1, f::kExtVersionBase + version);
+  f::PutU16(p + f::kExtVersion2, f::kExtVersionBase + version);
   f::PutU32(p + f::kModifiedTime, static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()));
   f::PutU16(p + f::kNextFieldId, static_cast<std::uint32_t>(nf + 1));
   f::PutU16(p + f::kFieldNumsRel, static_cast<std::uint32_t>(fieldNumsOff - f::kFixedEnd));
@@ -260,20 +247,20 @@ TableHeader BuildDbHeader(TableDef def, const QString& tableName, const QString&
   f::PutU16(p + f::kSortNameRel, static_cast<std::uint32_t>(sortNameOff - f::kFixedEnd));
   f::PutU16(p + f::kExtCounter, 1);
 
-  int namePos = fieldNamesOff;
+  int namePos = layout.fieldNames;
   for (int i = 0; i < nf; ++i) {
     const FieldDef& fd = def.fields[static_cast<std::size_t>(i)];
-    p[s + 2 * i] = static_cast<std::uint8_t>(fd.type);
-    p[s + 2 * i + 1] = static_cast<std::uint8_t>(fd.size);
-    f::PutU32(p + fieldNamePtrsOff + 4 * i, f::kPointerBase + namePos);
+    p[layout.fieldInfo + f::kFieldInfoSize * i] = static_cast<std::uint8_t>(fd.type);
+    p[layout.fieldInfo + f::kFieldInfoSize * i + 1] = static_cast<std::uint8_t>(fd.size);
+    f::PutU32(p + layout.fieldNamePointers + f::kPointerSize * i, f::kPointerBase + namePos);
     const QByteArray& n = names[static_cast<std::size_t>(i)];
     std::memcpy(p + namePos, n.constData(), static_cast<std::size_t>(n.size()));
     namePos += static_cast<int>(n.size()) + 1;
-    f::PutU16(p + fieldNumsOff + 2 * i, static_cast<std::uint32_t>(i + 1));
+    f::PutU16(p + fieldNumsOff + f::kFieldNumberSize * i, static_cast<std::uint32_t>(i + 1));
   }
-  f::PutU32(p + tableNamePtrOff, f::kPointerBase + tableNameOff);
+  f::PutU32(p + layout.tableNamePointer, f::kPointerBase + layout.tableName);
   const QByteArray tname = tableName.toLatin1().left(nameArea - 1);
-  std::memcpy(p + tableNameOff, tname.constData(), static_cast<std::size_t>(tname.size()));
+  std::memcpy(p + layout.tableName, tname.constData(), static_cast<std::size_t>(tname.size()));
   std::memcpy(p + sortNameOff, sortName.constData(), static_cast<std::size_t>(sortName.size()));
 
   return ParseDbHeader(raw, headerSize, file);
@@ -282,11 +269,12 @@ TableHeader BuildDbHeader(TableDef def, const QString& tableName, const QString&
 QByteArray BuildPxHeader(const TableHeader& db, const QString& indexName, int pxBlockSizeCode,
                          std::uint32_t entries, int blocks, int levels) {
   const int nk = db.numKeyFields;
-  const int nameArea = db.version >= f::kVersion7 ? f::kNameArea7 : f::kNameArea;
+  const int nameArea = f::NameAreaOf(db.version);
+  const f::VariablePart layout = f::VariablePartOf(db.version, f::kPrimaryIndex, nk);
   QByteArray raw(f::kDefaultHeaderSize, '\0');
   std::uint8_t* p = Bytes(raw);
   const std::uint8_t* d = Bytes(db.raw);
-  f::PutU16(p + f::kRecordSize, static_cast<std::uint32_t>(db.KeyLength() + 6));
+  f::PutU16(p + f::kRecordSize, static_cast<std::uint32_t>(db.KeyLength() + f::kEntryTail));
   f::PutU16(p + f::kHeaderSize, f::kDefaultHeaderSize);
   p[f::kFileType] = f::kPrimaryIndex;
   p[f::kBlockSizeCode] = static_cast<std::uint8_t>(pxBlockSizeCode);
@@ -296,22 +284,23 @@ QByteArray BuildPxHeader(const TableHeader& db, const QString& indexName, int px
   f::PutU16(p + f::kTotalBlocksCopy, static_cast<std::uint32_t>(blocks));
   f::PutU16(p + f::kFirstBlock, blocks > 0 ? 1 : 0);
   f::PutU16(p + f::kLastBlock, static_cast<std::uint32_t>(blocks));
-  f::PutU16(p + f::kCounter12, 4);
+  f::PutU16(p + f::kCounter12, f::kIndexCounter12);
   f::PutU16(p + f::kRootBlock, 1);
   p[f::kIndexLevels] = static_cast<std::uint8_t>(levels);
   f::PutU16(p + f::kNumFields, static_cast<std::uint32_t>(nk));
   p[f::kSortOrder] = db.sortOrder;
   p[f::kPxChangeCopy] = d[f::kChangeCount1];
-  f::PutU32(p + f::kTableNamePtr, f::kPointerBase + f::kFixedEnd + 2 * nk);
-  f::PutU32(p + f::kFieldInfoPtr, f::kPointerBase + f::kFixedEnd);
+  f::PutU32(p + f::kTableNamePtr, f::kPointerBase + layout.tableNamePointer);
+  f::PutU32(p + f::kFieldInfoPtr, f::kPointerBase + layout.fieldInfo);
   p[f::kVersion] = static_cast<std::uint8_t>(db.version);
   f::PutU32(p + f::kAutoIncrement, 1);
-  f::PutU16(p + f::kUsedHeaderLen, static_cast<std::uint32_t>(f::kFixedEnd + 2 * nk + 4 + nameArea));
-  std::memcpy(p + f::kFixedEnd, d + (db.version >= 5 ? f::kExtEnd : f::kFixedEnd),
-              2 * static_cast<std::size_t>(nk));
-  f::PutU32(p + f::kFixedEnd + 2 * nk, f::kPointerBase + f::kFixedEnd + 2 * nk + 4);
+  f::PutU16(p + f::kUsedHeaderLen, static_cast<std::uint32_t>(layout.fieldNames));
+  // The key fields' info, copied from the table's.
+  std::memcpy(p + layout.fieldInfo, d + f::VariablePartStart(db.version, db.fileType),
+              static_cast<std::size_t>(f::kFieldInfoSize) * static_cast<std::size_t>(nk));
+  f::PutU32(p + layout.tableNamePointer, f::kPointerBase + layout.tableName);
   const QByteArray name = indexName.toLatin1().left(nameArea - 1);
-  std::memcpy(p + f::kFixedEnd + 2 * nk + 4, name.constData(), static_cast<std::size_t>(name.size()));
+  std::memcpy(p + layout.tableName, name.constData(), static_cast<std::size_t>(name.size()));
   return raw;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tables/engine/format.h"
 #include "tables/engine/value.h"
 
 namespace tables::engine {
@@ -36,9 +37,9 @@ struct TableHeader {
   std::vector<FieldDef> fields;
   std::vector<int> offsets;    // of each field in a record
 
-  int BlockSize() const { return blockSizeCode * 1024; }
-  int Capacity() const { return (BlockSize() - 6) / recordSize; }
-  bool Keyed() const { return fileType == 0; }
+  int BlockSize() const { return format::BlockSizeOf(blockSizeCode); }
+  int Capacity() const { return (BlockSize() - format::kBlockHeaderSize) / recordSize; }
+  bool Keyed() const { return fileType == format::kKeyedDb; }
   int KeyLength() const;
   std::int64_t BlockOffset(int block) const {
     return headerSize + static_cast<std::int64_t>(block - 1) * BlockSize();

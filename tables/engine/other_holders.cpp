@@ -1,6 +1,7 @@
 #include "tables/engine/other_holders.h"
 
-#include "platform/environment.h"
+#include <QStringList>
+
 #include "platform/files.h"
 #include "platform/holders.h"
 #include "platform/winpath.h"
@@ -64,8 +65,7 @@ QString HolderText(const platform::Holder& holder) {
 
 }  // namespace
 
-std::vector<QString> TableFiles(const QString& dbPathIn) {
-  const QString dbPath = platform::ExpandFileName(dbPathIn);
+std::vector<QString> TableFiles(const QString& dbPath) {
   const QString table = BaseName(platform::winpath::FileName(dbPath));
   return FilesBeside(dbPath, [&](const QString& name) {
     return BaseName(name).compare(table, Qt::CaseInsensitive) == 0 &&
@@ -73,8 +73,7 @@ std::vector<QString> TableFiles(const QString& dbPathIn) {
   });
 }
 
-void CheckNotHeldElsewhere(const QString& dbPathIn) {
-  const QString dbPath = platform::ExpandFileName(dbPathIn);
+void CheckNotHeldElsewhere(const QString& dbPath) {
   const std::vector<QString> files = TableFiles(dbPath);
   if (files.empty()) return;
   platform::Holder holder;

@@ -16,6 +16,8 @@
 
 namespace tables::engine {
 
+// `dbPath` is the absolute name of the table's .DB.
+
 // The files of the table `dbPath` that exist, as its folder lists them: its
 // .DB, .PX, .MB, .VAL, every .X?? and .Y?? of it, and "<table>.LCK".
 std::vector<QString> TableFiles(const QString& dbPath);

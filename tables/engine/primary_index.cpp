@@ -14,18 +14,10 @@ namespace f = format;
 
 namespace {
 
-constexpr int kMaxCount = 32767;
-
-void PutShort(std::uint8_t* p, int v) {
-  p[0] = static_cast<std::uint8_t>(((v >> 8) & 0xFF) ^ 0x80);
-  p[1] = static_cast<std::uint8_t>(v & 0xFF);
-}
-int GetShort(const std::uint8_t* p) {
-  return static_cast<std::int16_t>(((p[0] ^ 0x80) << 8) | p[1]);
-}
-
 // Entries per block: one less than what fits.
-int EntriesPerBlock(int code, int entrySize) { return (code * 1024 - 6) / entrySize - 1; }
+int EntriesPerBlock(int code, int entrySize) {
+  return (f::BlockSizeOf(code) - f::kBlockHeaderSize) / entrySize - 1;
+}
 
 int LevelsFor(std::size_t leaves, int perBlock) {
   int levels = 1;
@@ -41,7 +33,7 @@ int LevelsFor(std::size_t leaves, int perBlock) {
 QByteArray BuildIndexFile(const TableHeader& db, const std::vector<IndexEntry>& leaves,
                           const QString& fileName, std::uint8_t fileType) {
   const int keyLen = db.KeyLength();
-  const int entrySize = keyLen + 6;
+  const int entrySize = keyLen + f::kEntryTail;
   int code = 2;
   for (int c : {2, 4, 8, 16, 32}) {
     code = c;
@@ -50,7 +42,7 @@ QByteArray BuildIndexFile(const TableHeader& db, const std::vector<IndexEntry>& 
     if (c >= 4 || LevelsFor(leaves.size(), e) <= 2) break;
   }
   const int perBlock = EntriesPerBlock(code, entrySize);
-  const int bs = code * 1024;
+  const int blockSize = f::BlockSizeOf(code);
 
   // Levels bottom-up; levels[0] are the leaves.
   std::vector<std::vector<IndexEntry>> levels;
@@ -78,13 +70,13 @@ QByteArray BuildIndexFile(const TableHeader& db, const std::vector<IndexEntry>& 
   QByteArray out = BuildPxHeader(db, fileName, code, entries, blocks, static_cast<int>(levels.size()));
   out[f::kFileType] = static_cast<char>(fileType);
   const int headerSize = static_cast<int>(out.size());
-  out.resize(headerSize + static_cast<qsizetype>(blocks) * bs, '\0');
+  out.resize(headerSize + static_cast<qsizetype>(blocks) * blockSize, '\0');
   auto* base = reinterpret_cast<std::uint8_t*>(out.data()) + headerSize;
   for (std::size_t l = 0; l < levels.size(); ++l) {
     const std::vector<IndexEntry>& level = levels[l];
     for (std::size_t i = 0; i < level.size(); ++i) {
       const int block = firstBlockOf[l] + static_cast<int>(i / perBlock);
-      std::uint8_t* b = base + static_cast<std::size_t>(block - 1) * bs;
+      std::uint8_t* b = base + static_cast<std::size_t>(block - 1) * blockSize;
       const int slot = static_cast<int>(i % perBlock);
       const int inBlock = static_cast<int>(std::min<std::size_t>(level.size() - (i - slot), perBlock));
       if (slot == 0) {
@@ -95,9 +87,9 @@ QByteArray BuildIndexFile(const TableHeader& db, const std::vector<IndexEntry>& 
       std::uint8_t* e = b + f::kBlockHeaderSize + slot * entrySize;
       std::memcpy(e, level[i].key.data(), static_cast<std::size_t>(keyLen));
       const int child = l == 0 ? level[i].block : firstBlockOf[l - 1] + static_cast<int>(i);
-      PutShort(e + keyLen, child);
-      PutShort(e + keyLen + 2, std::min(level[i].count, kMaxCount));
-      PutShort(e + keyLen + 4, 0);
+      f::PutFlippedShort(e + keyLen + f::kEntryBlock, child);
+      f::PutFlippedShort(e + keyLen + f::kEntryCount, std::min(level[i].count, f::kMaxEntryCount));
+      f::PutFlippedShort(e + keyLen + f::kEntryUnused, 0);
     }
   }
   return out;
@@ -136,20 +128,20 @@ std::vector<IndexEntry> ReadPrimaryIndex(const QString& pxName, const TableHeade
   if (bytes.size() < f::kFixedEnd) fail(QStringLiteral("The header is truncated."));
   const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.constData());
   const int keyLen = db.KeyLength();
-  const int entrySize = keyLen + 6;
+  const int entrySize = keyLen + f::kEntryTail;
   const int headerSize = f::U16(p + f::kHeaderSize);
-  const int bs = p[f::kBlockSizeCode] * 1024;
+  const int blockSize = f::BlockSizeOf(p[f::kBlockSizeCode]);
   const int blocks = f::U16(p + f::kTotalBlocks);
   const int root = f::U16(p + f::kRootBlock);
   const int levels = p[f::kIndexLevels];
   if (p[f::kFileType] != fileType || f::U16(p + f::kRecordSize) != entrySize ||
-      f::U16(p + f::kNumFields) != db.numKeyFields || bs == 0 || headerSize < f::kFixedEnd ||
+      f::U16(p + f::kNumFields) != db.numKeyFields || blockSize == 0 || headerSize < f::kFixedEnd ||
       headerSize > bytes.size()) {
     fail(QStringLiteral("The index header does not match the table."));
   }
   std::vector<IndexEntry> leaves;
   if (levels == 0) return leaves;
-  if (root < 1 || root > blocks || headerSize + static_cast<qint64>(blocks) * bs > bytes.size() + bs) {
+  if (root < 1 || root > blocks || headerSize + static_cast<qint64>(blocks) * blockSize > bytes.size() + blockSize) {
     fail(QStringLiteral("The index blocks lie outside the file."));
   }
   std::vector<bool> visited(static_cast<std::size_t>(blocks) + 1, false);
@@ -159,12 +151,12 @@ std::vector<IndexEntry> ReadPrimaryIndex(const QString& pxName, const TableHeade
       fail(QStringLiteral("Index block %1 is referred to wrongly.").arg(block));
     }
     visited[static_cast<std::size_t>(block)] = true;
-    const qint64 at = headerSize + static_cast<qint64>(block - 1) * bs;
-    QByteArray blk = bytes.mid(at, bs);
-    blk.resize(bs, '\0');
-    const auto* b = reinterpret_cast<const std::uint8_t*>(blk.constData());
+    const qint64 at = headerSize + static_cast<qint64>(block - 1) * blockSize;
+    QByteArray blockBytes = bytes.mid(at, blockSize);
+    blockBytes.resize(blockSize, '\0');
+    const auto* b = reinterpret_cast<const std::uint8_t*>(blockBytes.constData());
     const int add = static_cast<std::int16_t>(f::U16(b + f::kBlockLastOffset));
-    if (add < 0 || add % entrySize != 0 || add / entrySize + 1 > (bs - 6) / entrySize) {
+    if (add < 0 || add % entrySize != 0 || add / entrySize + 1 > (blockSize - f::kBlockHeaderSize) / entrySize) {
       fail(QStringLiteral("Index block %1 has an impossible entry count.").arg(block));
     }
     const int n = add / entrySize + 1;
@@ -173,8 +165,8 @@ std::vector<IndexEntry> ReadPrimaryIndex(const QString& pxName, const TableHeade
       const std::uint8_t* e = b + f::kBlockHeaderSize + i * entrySize;
       IndexEntry entry;
       entry.key.assign(reinterpret_cast<const char*>(e), static_cast<std::size_t>(keyLen));
-      entry.block = GetShort(e + keyLen);
-      entry.count = GetShort(e + keyLen + 2);
+      entry.block = f::FlippedShort(e + keyLen + f::kEntryBlock);
+      entry.count = f::FlippedShort(e + keyLen + f::kEntryCount);
       if (i == 0) result.first = entry.key;
       result.second += entry.count;
       if (level == 1) {
@@ -185,7 +177,7 @@ std::vector<IndexEntry> ReadPrimaryIndex(const QString& pxName, const TableHeade
         continue;
       }
       const auto [childKey, childCount] = walk(entry.block, level - 1);
-      if (childKey != entry.key || (childCount != entry.count && entry.count != kMaxCount)) {
+      if (childKey != entry.key || (childCount != entry.count && entry.count != f::kMaxEntryCount)) {
         fail(QStringLiteral("Index block %1 disagrees with its child %2.").arg(block).arg(entry.block));
       }
     }

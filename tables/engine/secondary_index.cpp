@@ -23,26 +23,7 @@ namespace f = format;
 
 namespace {
 
-constexpr std::uint8_t kXSingle = 3;        // .Xnn brought up to date when used
-constexpr std::uint8_t kXSingleKept = 5;    // .Xnn kept up to date
-constexpr std::uint8_t kXComposite = 6;     // .XGn brought up to date when used
-constexpr std::uint8_t kXCompositeKept = 8; // .XGn kept up to date
-constexpr std::uint8_t kYSingle = 4;
-constexpr std::uint8_t kYComposite = 7;
-constexpr int kIndexedField = 0x15;        // u8: table field number of the first indexed field
-constexpr int kIndexOptions = 0x55;        // u8, level-7 .XGn: 0x01 ascending, 0x11 descending
-constexpr std::uint8_t kDescendingBit = 0x10;
-constexpr std::uint16_t kDescendingField = 0x8000;  // in the field-number array
-constexpr int kUnknownCounter12 = 4;
-constexpr std::uint8_t kX2C = 0xFF;        // 0x2C of every .X file seen
-
 const std::uint8_t* Bytes(const QByteArray& a) { return reinterpret_cast<const std::uint8_t*>(a.constData()); }
-
-void PutShort(std::uint8_t* p, int v) {
-  p[0] = static_cast<std::uint8_t>(((v >> 8) & 0xFF) ^ 0x80);
-  p[1] = static_cast<std::uint8_t>(v & 0xFF);
-}
-int GetShort(const std::uint8_t* p) { return static_cast<std::int16_t>(((p[0] ^ 0x80) << 8) | p[1]); }
 
 QString Folder(const QString& path) {
   return path.left(path.size() - platform::winpath::FileName(path).size());
@@ -167,14 +148,14 @@ SecondaryIndexDef ReadDefinition(const Table& table, const QString& xName) {
   // The definition does not depend on the blocks: a file cut short still
   // tells which index it is (and CheckSecondaryIndex reports it).
   const TableHeader x = ParseDbHeader(raw, std::numeric_limits<std::int64_t>::max(), xName);
-  if (x.fileType != kXSingle && x.fileType != kXSingleKept && x.fileType != kXComposite &&
-      x.fileType != kXCompositeKept) {
+  if (x.fileType != f::kSecondaryData && x.fileType != f::kSecondaryDataKept && x.fileType != f::kCompositeData &&
+      x.fileType != f::kCompositeDataKept) {
     fail(QStringLiteral("The file is not a secondary index (file type %1).").arg(x.fileType));
   }
   SecondaryIndexDef def;
   def.fileName = xName;
-  def.composite = x.fileType == kXComposite || x.fileType == kXCompositeKept;
-  def.maintained = x.fileType == kXSingleKept || x.fileType == kXCompositeKept;
+  def.composite = x.fileType == f::kCompositeData || x.fileType == f::kCompositeDataKept;
+  def.maintained = x.fileType == f::kSecondaryDataKept || x.fileType == f::kCompositeDataKept;
   const int nx = static_cast<int>(x.fields.size());
   const int tail = t.Keyed() ? t.numKeyFields + 1 : 3;
   const int indexed = nx - tail;
@@ -183,18 +164,18 @@ SecondaryIndexDef ReadDefinition(const Table& table, const QString& xName) {
   }
   const std::uint8_t* p = Bytes(x.raw);
   const int nt = static_cast<int>(t.fields.size());
-  if (x.version >= 5) {
+  if (x.version >= f::kFirstExtendedVersion) {
     const int nums = f::kFixedEnd + f::U16(p + f::kFieldNumsRel);
-    if (nums + 2 * nx > x.headerSize) fail(QStringLiteral("The field numbers are outside the header."));
+    if (nums + f::kFieldNumberSize * nx > x.headerSize) fail(QStringLiteral("The field numbers are outside the header."));
     for (int i = 0; i < indexed; ++i) {
-      const std::uint16_t n = f::U16(p + nums + 2 * i);
-      if ((n & kDescendingField) != 0) def.descending = true;
-      def.fields.push_back((n & ~kDescendingField) - 1);
+      const std::uint16_t n = f::U16(p + nums + f::kFieldNumberSize * i);
+      if ((n & f::kDescendingField) != 0) def.descending = true;
+      def.fields.push_back((n & ~f::kDescendingField) - 1);
     }
   } else {
-    def.fields.push_back(p[kIndexedField] - 1);
+    def.fields.push_back(p[f::kIndexedField] - 1);
   }
-  if ((p[kIndexOptions] & kDescendingBit) != 0 && def.composite) def.descending = true;
+  if ((p[f::kIndexOptions] & f::kIndexDescendingBit) != 0 && def.composite) def.descending = true;
   for (int i = 0; i < indexed; ++i) {
     const int field = def.fields[static_cast<std::size_t>(i)];
     if (field < 0 || field >= nt || !SameField(t.fields[static_cast<std::size_t>(field)], x.fields[static_cast<std::size_t>(i)])) {
@@ -246,51 +227,47 @@ TableHeader BuildIndexDataHeader(const Table& table, const SecondaryIndexDef& de
     recordSize += StoredSize(fd);
   }
   const int version = t.version;
-  const int nameArea = version >= f::kVersion7 ? f::kNameArea7 : f::kNameArea;
-  const int s = f::kExtEnd;
-  const int tableNamePtrOff = s + 2 * nf;
-  const int fieldNamePtrsOff = tableNamePtrOff + 4;
-  const int tableNameOff = fieldNamePtrsOff + 4 * nf;
-  const int fieldNamesOff = tableNameOff + nameArea;
+  const int nameArea = f::NameAreaOf(version);
+  const std::uint8_t fileType = def.composite ? (def.maintained ? f::kCompositeDataKept : f::kCompositeData)
+                                              : (def.maintained ? f::kSecondaryDataKept : f::kSecondaryData);
+  const f::VariablePart layout = f::VariablePartOf(version, fileType, nf);
   int namesLen = 0;
   for (const QByteArray& n : names) namesLen += static_cast<int>(n.size()) + 1;
-  const int fieldNumsOff = fieldNamesOff + namesLen;
-  const int sortNameOff = fieldNumsOff + 2 * nf;
+  const int fieldNumsOff = layout.FieldNumbers(namesLen);
+  const int sortNameOff = layout.SortName(namesLen);
   const QByteArray sortName = t.sortName.toLatin1();
   const QByteArray indexName = def.composite ? table.TextCharset().Encode(def.name, 255) : QByteArray();
   int used = sortNameOff + static_cast<int>(sortName.size()) + 1;
   if (def.composite) used += static_cast<int>(indexName.size()) + 1;
   const int headerSize = (used + f::kDefaultHeaderSize - 1) / f::kDefaultHeaderSize * f::kDefaultHeaderSize;
   int code = t.blockSizeCode;
-  while (recordSize > code * 1024 - f::kBlockHeaderSize) code *= 2;
+  while (recordSize > f::BlockSizeOf(code) - f::kBlockHeaderSize) code *= 2;
 
   QByteArray raw(headerSize, '\0');
   auto* p = reinterpret_cast<std::uint8_t*>(raw.data());
   f::PutU16(p + f::kRecordSize, static_cast<std::uint32_t>(recordSize));
   f::PutU16(p + f::kHeaderSize, static_cast<std::uint32_t>(headerSize));
-  p[f::kFileType] = def.composite ? (def.maintained ? kXCompositeKept : kXComposite)
-                                  : (def.maintained ? kXSingleKept : kXSingle);
+  p[f::kFileType] = fileType;
   p[f::kBlockSizeCode] = static_cast<std::uint8_t>(code);
-  f::PutU16(p + f::kCounter12, kUnknownCounter12);
-  p[kIndexedField] = static_cast<std::uint8_t>(def.fields[0] + 1);
-  f::PutU32(p + f::kRuntimePointer16, f::kPointerBase + 0x1000);
+  f::PutU16(p + f::kCounter12, f::kIndexCounter12);
+  p[f::kIndexedField] = static_cast<std::uint8_t>(def.fields[0] + 1);
+  f::PutU32(p + f::kRuntimePointer16, f::kKeyedRuntimePointer);
   f::PutU16(p + f::kNumFields, static_cast<std::uint32_t>(nf));
   f::PutU16(p + f::kNumKeyFields, static_cast<std::uint32_t>(keyFields));
-  f::PutU32(p + f::kEncryption1, 0xFF00FF00u);
+  f::PutU32(p + f::kEncryption1, f::kEncryptionMoved);
   p[f::kSortOrder] = t.sortOrder;
-  p[f::kPxChangeCopy] = kX2C;
+  p[f::kPxChangeCopy] = f::kXChangeCopy;
   p[f::kChangeCount1] = 1;
   p[f::kChangeCount2] = Bytes(t.raw)[f::kChangeCount2];
-  f::PutU32(p + f::kTableNamePtr, f::kPointerBase + tableNamePtrOff);
-  f::PutU32(p + f::kFieldInfoPtr, f::kPointerBase + s);
+  f::PutU32(p + f::kTableNamePtr, f::kPointerBase + layout.tableNamePointer);
+  f::PutU32(p + f::kFieldInfoPtr, f::kPointerBase + layout.fieldInfo);
   p[f::kVersion] = static_cast<std::uint8_t>(version);
-  p[f::kConstant3E] = 0x1F;
-  p[f::kConstant3E + 1] = 0x0F;
+  std::memcpy(p + f::kConstant3E, f::kUnencryptedMark, sizeof f::kUnencryptedMark);
   f::PutU16(p + f::kUsedHeaderLen, static_cast<std::uint32_t>(used));
-  if (def.composite && version >= f::kVersion7) p[kIndexOptions] = def.descending ? 0x11 : 0x01;
-  p[f::kMarker56] = 0x20;
-  f::PutU16(p + f::kExtVersion1, 0x0100u + version);
-  f::PutU16(p + f::kExtVersion2, 0x0100u + version);
+  if (def.composite && version >= f::kVersion7) p[f::kIndexOptions] = def.descending ? (f::kIndexAscending | f::kIndexDescendingBit) : f::kIndexAscending;
+  p[f::kMarker56] = f::kMarker56Value;
+  f::PutU16(p + f::kExtVersion1, f::kExtVersionBase + version);
+  f::PutU16(p + f::kExtVersion2, f::kExtVersionBase + version);
   f::PutU32(p + f::kModifiedTime, static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()));
   f::PutU16(p + f::kNextFieldId, static_cast<std::uint32_t>(nf + 1));
   f::PutU16(p + f::kFieldNumsRel, static_cast<std::uint32_t>(fieldNumsOff - f::kFixedEnd));
@@ -299,27 +276,28 @@ TableHeader BuildIndexDataHeader(const Table& table, const SecondaryIndexDef& de
   p[f::kExt6D] = 1;
   f::PutU16(p + f::kSortNameRel, static_cast<std::uint32_t>(sortNameOff - f::kFixedEnd));
 
-  int namePos = fieldNamesOff;
+  int namePos = layout.fieldNames;
   const int indexed = static_cast<int>(def.fields.size());
   for (int i = 0; i < nf; ++i) {
     const FieldDef& fd = fields[static_cast<std::size_t>(i)];
-    p[s + 2 * i] = static_cast<std::uint8_t>(fd.type);
-    p[s + 2 * i + 1] = static_cast<std::uint8_t>(fd.type == FieldType::kBcd ? fd.size : StoredSize(fd));
-    f::PutU32(p + fieldNamePtrsOff + 4 * i, f::kPointerBase + namePos);
+    p[layout.fieldInfo + f::kFieldInfoSize * i] = static_cast<std::uint8_t>(fd.type);
+    p[layout.fieldInfo + f::kFieldInfoSize * i + 1] =
+        static_cast<std::uint8_t>(fd.type == FieldType::kBcd ? fd.size : StoredSize(fd));
+    f::PutU32(p + layout.fieldNamePointers + f::kPointerSize * i, f::kPointerBase + namePos);
     const QByteArray& n = names[static_cast<std::size_t>(i)];
     std::memcpy(p + namePos, n.constData(), static_cast<std::size_t>(n.size()));
     namePos += static_cast<int>(n.size()) + 1;
     std::uint32_t number = static_cast<std::uint32_t>(i + 1);
     if (i < indexed) {
       number = static_cast<std::uint32_t>(def.fields[static_cast<std::size_t>(i)] + 1);
-      if (def.descending) number |= kDescendingField;
+      if (def.descending) number |= f::kDescendingField;
     }
-    f::PutU16(p + fieldNumsOff + 2 * i, number);
+    f::PutU16(p + fieldNumsOff + f::kFieldNumberSize * i, number);
   }
-  f::PutU32(p + tableNamePtrOff, f::kPointerBase + tableNameOff);
+  f::PutU32(p + layout.tableNamePointer, f::kPointerBase + layout.tableName);
   const QString ext = platform::winpath::Extension(file);
   const QByteArray title = (Stem(file) + ext.toUpper()).toLatin1().left(nameArea - 1);
-  std::memcpy(p + tableNameOff, title.constData(), static_cast<std::size_t>(title.size()));
+  std::memcpy(p + layout.tableName, title.constData(), static_cast<std::size_t>(title.size()));
   std::memcpy(p + sortNameOff, sortName.constData(), static_cast<std::size_t>(sortName.size()));
   if (def.composite) {
     std::memcpy(p + sortNameOff + sortName.size() + 1, indexName.constData(), static_cast<std::size_t>(indexName.size()));
@@ -354,7 +332,7 @@ void MakeRecord(const std::vector<Piece>& pieces, const std::uint8_t* src, int b
     std::memcpy(r, src + piece.offset, static_cast<std::size_t>(piece.size));
     r += piece.size;
   }
-  PutShort(r, block);
+  f::PutFlippedShort(r, block);
 }
 
 // A 64-bit hash of a record (FNV-1a, then mixed).
@@ -519,7 +497,7 @@ std::vector<SecondaryRecord> ExpectedSecondaryRecords(Table& table, const Second
   for (std::uint32_t i : built.order) {
     const std::uint8_t* r = built.bytes.data() + static_cast<std::size_t>(i) * built.recordSize;
     out.push_back({std::string(reinterpret_cast<const char*>(r), static_cast<std::size_t>(built.keyLength)),
-                   GetShort(r + built.keyLength)});
+                   f::FlippedShort(r + built.keyLength)});
   }
   return out;
 }
@@ -536,7 +514,7 @@ std::vector<SecondaryRecord> ReadSecondaryRecords(const Table& table, const Seco
   while (cursor->Advance()) {
     const std::uint8_t* r = cursor->RawRecord();
     out.push_back({std::string(reinterpret_cast<const char*>(r), static_cast<std::size_t>(keyLength)),
-                   GetShort(r + blockAt)});
+                   f::FlippedShort(r + blockAt)});
   }
   return out;
 }
@@ -577,7 +555,7 @@ QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def, cons
   }
   try {
     const std::vector<IndexEntry> leaves = ReadPrimaryIndex(
-        yName, x->Header(), def.composite ? kYComposite : kYSingle);
+        yName, x->Header(), def.composite ? f::kCompositeIndex : f::kSecondaryIndex);
     if (leaves.size() != blocks.size()) {
       findings << QStringLiteral("%1: %2 entries for %3 blocks of %4").arg(yFile).arg(leaves.size()).arg(blocks.size()).arg(xFile);
     } else {
@@ -668,7 +646,7 @@ void SecondaryIndexBatch::Prepare(Table& table, const SecondaryIndexDef& def, bo
   x.StoreCounters();
   const QString yName = SecondaryIndexCompanion(def.fileName);
   const QString yTitle = Stem(yName) + platform::winpath::Extension(yName).toUpper();
-  const QByteArray y = BuildIndexFile(x, leaves, yTitle, def.composite ? kYComposite : kYSingle);
+  const QByteArray y = BuildIndexFile(x, leaves, yTitle, def.composite ? f::kCompositeIndex : f::kSecondaryIndex);
 
   const QString xTemp = TempName(def.fileName);
   const QString yTemp = TempName(yName);

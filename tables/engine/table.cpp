@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/environment.h"
 #include "platform/winpath.h"
 #include "tables/engine/blobs.h"
 #include "tables/engine/charset.h"
@@ -44,7 +43,7 @@ std::unique_ptr<Table> Table::Open(const QString& name, const OpenOptions& optio
 }
 
 void Table::OpenFiles(const QString& name, const OpenOptions& options) {
-  name_ = platform::ExpandFileName(name);
+  name_ = name;
   writable_ = options.write;
   const unsigned access = writable_ ? platform::kAccessReadWrite : platform::kAccessRead;
   const unsigned share =

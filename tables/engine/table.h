@@ -54,6 +54,9 @@ struct OpenOptions {
   bool shareDelete = false;
 };
 
+// Tables are named by absolute Windows names ("C:\Morvalla\Kassa.DB", as
+// TablePath in executor.h gives them): the engine never reads the process's
+// current directory.
 class Table {
  public:
   // Fails with kNoSuchTable, kTableBusy (sharing), kHeaderCorrupt,
@@ -157,8 +160,8 @@ class Table {
   std::uint32_t pendingAutoInc_ = 0;
   int autoIncField_ = -1;
 
-  bool dirLoaded_ = false;
-  std::vector<IndexEntry> dir_;  // keyed tables: the data blocks in chain order
+  bool directoryLoaded_ = false;
+  std::vector<IndexEntry> directory_;  // keyed tables: the data blocks in chain order (keyed_merge.cpp)
   Undo* undo_ = nullptr;         // set while a flush runs
   std::vector<SecondaryIndexDef> secondary_;  // when open for writing
 

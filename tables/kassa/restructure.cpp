@@ -16,8 +16,8 @@ using engine::ScratchCompanionFiles;
 
 namespace {
 
-QString Db(const QString& dir, const char* table) {
-  return engine::TablePath(engine::DatabaseDirectory(dir), QString::fromLatin1(table));
+QString Db(const platform::Folder& dir, const char* table) {
+  return engine::TablePath(dir, QString::fromLatin1(table));
 }
 
 }  // namespace
@@ -32,13 +32,7 @@ const QStringList& CreateLines() {
   return lines;
 }
 
-QString EditText(const QString& plain) {
-  QString text;
-  for (const QString& line : plain.split(u'\n')) text += line + QStringLiteral("\r\n");
-  return text;
-}
-
-void PrepareRun(const QString& dir) {
+void PrepareRun(const platform::Folder& dir) {
   const QString kassa = Db(dir, "Kassa");
   const QString kassa0 = Db(dir, "Kassa0");
   RecoverReplacement(kassa, kassa0);
@@ -54,18 +48,18 @@ void PrepareRun(const QString& dir) {
   for (const QString& file : scratch) platform::DeleteFile(file);
 }
 
-QString Restructure(TQuery& query, const QString& dbDir,
-                 const std::function<QString(const QStringList&)>& writeEdit) {
-  engine::RefuseLinkedTableFiles(Db(dbDir, "Kassa"));
-  PrepareRun(dbDir);
+QString Restructure(TQuery& query, const QString& dbDir, const ScratchEdit& writeEdit) {
+  const platform::Folder dir = DatabaseFolder(dbDir);
+  engine::RefuseLinkedTableFiles(Db(dir, "Kassa"));
+  PrepareRun(dir);
   const QString editText = writeEdit(CreateLines());
 
   query.SetDatabaseName(dbDir);
   query.SetSQL({EditText(editText)});
   query.ExecSQL();
 
-  const QString kassa0 = Db(dbDir, "Kassa0");
-  const OldKassa old = InspectOldKassa(Db(dbDir, "Kassa"));
+  const QString kassa0 = Db(dir, "Kassa0");
+  const OldKassa old = InspectOldKassa(Db(dir, "Kassa"));
   AdoptFormat(kassa0, old);
 
   query.SetDatabaseName(dbDir);
@@ -73,7 +67,7 @@ QString Restructure(TQuery& query, const QString& dbDir,
   query.ExecSQL();
 
   const QStringList notice = CarryCompanions(old, kassa0);
-  ReplaceTable(Db(dbDir, "Kassa"), kassa0);
+  ReplaceTable(Db(dir, "Kassa"), kassa0);
 
   query.SetSQL({kSelectStatement});
   query.Open();

@@ -19,8 +19,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 #include "tables/dataset.h"
 
 namespace tables::kassa {
@@ -34,22 +32,16 @@ inline const QString kInsertStatement =
     QStringLiteral("INSERT INTO Kassa0 (Kassanr,Datum,Vara) SELECT Kassanr,Datum,Vara FROM Kassa");
 inline const QString kSelectStatement = QStringLiteral("select * from Kassa");
 
-// The text of a multi-line edit as the statement gets it: each line followed
-// by CR LF. `plain` has its lines separated by "\n".
-QString EditText(const QString& plain);
-
 // Completes or undoes a replacement a killed run left behind, then removes
 // the files of `Kassa0` (its .DB and companions) from `dir` (a removal that
 // fails is ignored: creating the table then says why).
-void PrepareRun(const QString& dir);
+void PrepareRun(const platform::Folder& dir);
 
-// The whole run on `query`: PrepareRun; the four lines handed to `writeEdit`,
-// which puts them into the scratch edit and gives back its text (lines
-// separated by "\n"); create; copy; companions carried over; replace; and
+// The whole run on `query`: PrepareRun; the four lines handed to `writeEdit`
+// (the scratch edit); create from the edit's text; copy; companions carried over; replace; and
 // `query` left open on "select * from Kassa". Returns the message for what
 // of the old table could not follow (empty when everything did), for the
 // window to show after the grid.
-QString Restructure(TQuery& query, const QString& dbDir,
-                 const std::function<QString(const QStringList&)>& writeEdit);
+QString Restructure(TQuery& query, const QString& dbDir, const ScratchEdit& writeEdit);
 
 }  // namespace tables::kassa

@@ -1,16 +1,17 @@
 #include "tables/keytable/key_table_build.h"
 
-#include "platform/data_directory.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "tables/engine/linked_files.h"
 #include "tables/engine/other_holders.h"
 #include "tables/keytable/key_line.h"
 #include "tables/keytable/key_text_reader.h"
+#include "textfiles/key_text_files.h"
 
 namespace tables::keytable {
 
 void CreateKeyTable(TQuery& query, const QString& dbDir, const QString& statement) {
-  const QString oldTable = platform::InDataDirectory(dbDir, kKeyTableFile);
+  const QString oldTable = platform::Folder::Resolve(dbDir).File(kKeyTableFile);
   engine::RefuseLinkedTableFiles(oldTable);
   if (platform::FileExists(oldTable)) {
     // The old table goes only when no other program holds it; a process
@@ -31,7 +32,7 @@ void FillKeyTable(TTable& table, const QString& dbDir) {
   table.EmptyTable();
   table.Open();
 
-  const QString textFile = platform::InDataDirectory(dbDir, kKeyTextFile);
+  const QString textFile = platform::Folder::Resolve(dbDir).File(textfiles::kKeyTextFile);
   // Anything of that name is read, so that a folder, a device or a pipe is
   // reported rather than taken for a missing file.
   if (!platform::NameExists(textFile)) return;
@@ -51,6 +52,11 @@ void FillKeyTable(TTable& table, const QString& dbDir) {
   }
   bulk.Finish();
   reader.Close();
+}
+
+void BuildKeyTable(TQuery& query, TTable& table, const QString& dbDir, const ScratchEdit& writeEdit) {
+  CreateKeyTable(query, dbDir, EditText(writeEdit(kCreateLines)));
+  FillKeyTable(table, dbDir);
 }
 
 }  // namespace tables::keytable

@@ -1,25 +1,26 @@
 // Building the key table `Tangenter` (file "Tangenter.DB" in the data
 // directory) afresh from the key text file "Tangenter.txt" there.
 //
-// The window's handler runs the steps in this order: the statement into its
-// scratch edit, CreateKeyTable, FillKeyTable, the closing message. Every
-// failure ends the build where it arose; what was stored before stays.
+// BuildKeyTable runs the steps in this order: the statement into the
+// window's scratch edit, CreateKeyTable, FillKeyTable; the window then shows
+// the closing message. Every failure ends the build where it arose; what was
+// stored before stays.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "tables/dataset.h"
 
 namespace tables::keytable {
 
 // The creating statement, as the two lines the scratch edit holds.
-inline const QString kCreateStatementLine1 = QStringLiteral("CREATE TABLE Tangenter ( Kassanr Integer,");
-inline const QString kCreateStatementLine2 = QStringLiteral("Tangent Integer, Vara Char(20)) ");
+inline const QStringList kCreateLines{QStringLiteral("CREATE TABLE Tangenter ( Kassanr Integer,"),
+                                      QStringLiteral("Tangent Integer, Vara Char(20)) ")};
 inline const QString kKeyTableFile = QStringLiteral("Tangenter.DB");
-inline const QString kKeyTextFile = QStringLiteral("Tangenter.txt");
 
-// Files of the build are named from the data directory, never from the
-// current directory (platform/data_directory.h).
+// Files of the build are named in the data directory (platform/folder.h),
+// never by the current directory alone.
 
 // Deletes an old "Tangenter.DB" (the result is not examined), then runs
 // `statement` through `query` under the database name `dbDir`. An open
@@ -31,5 +32,9 @@ void CreateKeyTable(TQuery& query, const QString& dbDir, const QString& statemen
 // the file does not exist). The table stays open; the text file is closed on
 // every way out.
 void FillKeyTable(TTable& table, const QString& dbDir);
+
+// The whole build: the two lines handed to `writeEdit` (the scratch edit),
+// CreateKeyTable with the edit's text, FillKeyTable.
+void BuildKeyTable(TQuery& query, TTable& table, const QString& dbDir, const ScratchEdit& writeEdit);
 
 }  // namespace tables::keytable

@@ -45,8 +45,8 @@ const EngineCase kEngineCases[] = {
 class EngineBesideTest : public BesideSuite, public ::testing::WithParamInterface<EngineCase> {
  protected:
   void SetUp() override {
-    te::Execute(kDir, QStringLiteral("create table Kassa (Kassanr Integer, Vara Char(20), primary key (Kassanr))"));
-    te::Execute(kDir, QStringLiteral("insert into Kassa (Kassanr, Vara) values (1, 'Kaffe')"));
+    te::Execute(platform::Folder::Resolve(kDir), QStringLiteral("create table Kassa (Kassanr Integer, Vara Char(20), primary key (Kassanr))"));
+    te::Execute(platform::Folder::Resolve(kDir), QStringLiteral("insert into Kassa (Kassanr, Vara) values (1, 'Kaffe')"));
   }
 };
 
@@ -59,7 +59,7 @@ TEST_P(EngineBesideTest, HeldTableIsNeitherEmptiedNorDropped) {
   const QString busy = QStringLiteral("Table is busy.\r\nFile: C:\\Morvalla\\") + QString::fromLatin1(c.heldFile);
   const QString emptied = FailureOf([] { te::EmptyTableFiles(kKassa); });
   EXPECT_TRUE(emptied.startsWith(busy)) << emptied.toStdString();
-  const QString dropped = FailureOf([] { te::Execute(kDir, QStringLiteral("drop table Kassa")); });
+  const QString dropped = FailureOf([] { te::Execute(platform::Folder::Resolve(kDir), QStringLiteral("drop table Kassa")); });
   EXPECT_TRUE(dropped.startsWith(busy)) << dropped.toStdString();
   const faulttest::Snapshot after = Only(Files(), {"Kassa."});
   EXPECT_EQ(before, after) << faulttest::DescribeDifference(before, after);
@@ -67,7 +67,7 @@ TEST_P(EngineBesideTest, HeldTableIsNeitherEmptiedNorDropped) {
   Release(*holder);
   te::EmptyTableFiles(kKassa);
   EXPECT_EQ(0u, te::Table::Open(kKassa, {})->RecordCount());
-  te::Execute(kDir, QStringLiteral("drop table Kassa"));
+  te::Execute(platform::Folder::Resolve(kDir), QStringLiteral("drop table Kassa"));
   EXPECT_FALSE(layout_.Exists("Morvalla/Kassa.DB"));
 }
 

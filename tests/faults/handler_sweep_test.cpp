@@ -63,7 +63,9 @@ TEST_F(HandlerSweep, SkapaTangenter) {
                 (injection.op == FileOp::kDelete && text.startsWith(QStringLiteral("Table already exists."))))
         << text.toStdString();
     if (inOut) {
-      EXPECT_TRUE(injection.op == FileOp::kOpen || injection.op == FileOp::kRead);
+      // Reading the key text: its open, its reads and its close.
+      EXPECT_TRUE(injection.op == FileOp::kOpen || injection.op == FileOp::kRead ||
+                  injection.op == FileOp::kClose);
     }
 
     // The key text untouched; the key table as before, gone, or the new

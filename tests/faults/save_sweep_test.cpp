@@ -3,6 +3,8 @@
 // the old file or the new one and nothing else.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/environment.h"
 #include "platform/errors.h"
 #include "platform/exceptions.h"
@@ -34,7 +36,9 @@ TEST_P(SaveSweepTest, FailsWithItsKindAndKeepsOldOrNew) {
   sweep.operation = [] {
     textfiles::SaveTextFile(QStringLiteral("Tangenter.txt"), u"1,1,Te\r\n2,1,Kaka\r\n");
   };
+  std::set<FileOp> reached;
   sweep.check = [&](const faulttest::Injection& injection, const std::exception_ptr& failure) {
+    reached.insert(injection.op);
     const Snapshot now = faulttest::TakeSnapshot(folder);
     if (!failure) {
       ADD_FAILURE() << "the save ignored the failure";
@@ -44,17 +48,25 @@ TEST_P(SaveSweepTest, FailsWithItsKindAndKeepsOldOrNew) {
     try {
       std::rethrow_exception(failure);
     } catch (const platform::EFCreateError& e) {
-      EXPECT_TRUE(injection.op == FileOp::kOpen || injection.op == FileOp::kRename);
+      EXPECT_TRUE(injection.op == FileOp::kOpen || injection.op == FileOp::kRename ||
+                  injection.op == FileOp::kPermissions);
       EXPECT_EQ(e.Message(), QStringLiteral("Cannot create file \"%1\". %2")
                                  .arg(kTarget, platform::SysErrorMessage(injection.code)));
     } catch (const platform::EWriteError& e) {
-      EXPECT_TRUE(injection.op == FileOp::kWrite || injection.op == FileOp::kFlush);
+      EXPECT_TRUE(injection.op == FileOp::kWrite || injection.op == FileOp::kFlush ||
+                  injection.op == FileOp::kClose);
       EXPECT_EQ(e.Message(), QStringLiteral("Stream write error"));
     } catch (const platform::Exception& e) {
       ADD_FAILURE() << "unexpected failure kind: " << e.Message().toStdString();
     }
   };
-  EXPECT_GE(faulttest::RunSweep(sweep), 4);  // open(s), write, flush, rename at least
+  // open(s), write, flush, close, rename at least; a permission copy over
+  // an old file
+  EXPECT_GE(faulttest::RunSweep(sweep), targetExists ? 6 : 5);
+  // The close of the new file, and the copy of the old file's permissions
+  // onto it, are among the operations that failed.
+  EXPECT_TRUE(reached.contains(FileOp::kClose));
+  EXPECT_EQ(reached.contains(FileOp::kPermissions), targetExists);
 
   // And without a fault the save gives the new file alone.
   sweep.prepare();

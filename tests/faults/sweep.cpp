@@ -17,9 +17,10 @@ namespace faulttest {
 
 namespace {
 
-constexpr std::array<FileOp, 7> kAllOps = {FileOp::kOpen,   FileOp::kRead,   FileOp::kWrite,
-                                           FileOp::kFlush,  FileOp::kRename, FileOp::kDelete,
-                                           FileOp::kCreateFolder};
+constexpr std::array<FileOp, 10> kAllOps = {
+    FileOp::kOpen,         FileOp::kRead,        FileOp::kWrite, FileOp::kFlush,
+    FileOp::kRename,       FileOp::kDelete,      FileOp::kCreateFolder,
+    FileOp::kPermissions,  FileOp::kClose,       FileOp::kStart};
 
 // How many operations of kind `op` the operation makes when nothing fails.
 long CountOps(const Sweep& sweep, FileOp op) {
@@ -41,6 +42,9 @@ const char* OpName(FileOp op) {
     case FileOp::kRename: return "rename";
     case FileOp::kDelete: return "delete";
     case FileOp::kCreateFolder: return "create folder";
+    case FileOp::kPermissions: return "permission change";
+    case FileOp::kClose: return "close";
+    case FileOp::kStart: return "program start";
   }
   return "?";
 }
@@ -55,6 +59,7 @@ platform::ErrorCode DefaultCode(FileOp op) {
     case FileOp::kWrite: return platform::kErrorDiskFull;
     case FileOp::kFlush: return platform::kErrorWriteFault;
     case FileOp::kRead: return platform::kErrorReadFault;
+    case FileOp::kClose: return platform::kErrorWriteFault;
     default: return platform::kErrorAccessDenied;
   }
 }

@@ -3,7 +3,7 @@
 //
 // The sweep first runs the operation with nothing armed to count its file
 // operations of each kind (open, read, write, flush, rename, delete, create
-// folder). Then, for each kind and each n up to that count, it puts the files
+// folder, permission change, close, program start). Then, for each kind and each n up to that count, it puts the files
 // back into their state before (`prepare`), arms the n-th operation of that
 // kind to fail with the kind's error code, runs the operation and hands the
 // injection and what the operation threw (null when it finished) to `check`.
@@ -32,8 +32,8 @@ const char* OpName(platform::FileOp op);
 std::string Describe(const Injection& injection);
 
 // The code an operation of each kind fails with by default: a full disk for
-// writes, a write fault for flushes, a read fault for reads, access denied
-// for the others.
+// writes, a write fault for flushes and closes, a read fault for reads,
+// access denied for the others.
 platform::ErrorCode DefaultCode(platform::FileOp op);
 
 struct Sweep {

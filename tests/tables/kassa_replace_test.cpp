@@ -25,7 +25,7 @@ class KassaReplaceTest : public KassaTest {
     tk::WriteOldKassa(KassaDb(), sales_);
     if (companions) AddIndexesAndChecks();
     oldFiles_ = OldKassaFiles();
-    Sql(tk::EditText(tk::CreateLines().join(u'\n')));
+    Sql(tables::EditText(tk::CreateLines().join(u'\n')));
     Sql(tk::kInsertStatement);
     if (companions) {
       EXPECT_TRUE(tk::CarryCompanions(tk::InspectOldKassa(KassaDb()), Path("Kassa0.DB")).isEmpty());
@@ -259,7 +259,7 @@ TEST_F(KassaReplaceTest, ARunKilledAtAnyStepIsFinishedByTheNextRun) {
       if (!runKilledAt(n)) break;
       ++kills;
       // Recovering alone leaves one of the two complete tables.
-      tk::PrepareRun(kDir);
+      tk::PrepareRun(platform::Folder::Resolve(kDir));
       EXPECT_TRUE(IsCompleteOld() || IsCompleteNew());
       Run();
       EXPECT_TRUE(IsCompleteNew());

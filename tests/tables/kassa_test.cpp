@@ -87,7 +87,7 @@ TEST_F(KassaTest, LinkedTableFilesAreRefusedBeforeAnythingChanges) {
 
 TEST_F(KassaTest, TheEngineGetsTheFourLinesEachWithCrLfAndOneMore) {
   tables::TQuery query(QStringLiteral("Query1"));
-  query.SetSQL({tk::EditText(tk::CreateLines().join(u'\n'))});
+  query.SetSQL({tables::EditText(tk::CreateLines().join(u'\n'))});
   EXPECT_EQ(query.Text(), QStringLiteral("CREATE TABLE Kassa0 ( Kassanr Integer,\r\n"
                                          "Datum Date, Vara Char(20), \r\n"
                                          " Antal Integer, Summa Integer, \r\n"

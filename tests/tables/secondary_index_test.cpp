@@ -286,7 +286,7 @@ TEST_F(IndexedWriteTest, AppendKeyedInsertInsertSelectAndEmptyingKeepEveryIndexR
     for (int id : Range(1000, 1100)) s->Add(Row(id, id));
     s->Close();
   }
-  te::Execute(QStringLiteral("C:\\"), QStringLiteral("INSERT INTO W (Id, Day, Name, Qty) SELECT Id, Day, Name, Qty FROM Src"));
+  te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\")), QStringLiteral("INSERT INTO W (Id, Day, Name, Qty) SELECT Id, Day, Name, Qty FROM Src"));
   ExpectIndexesRight(501);
 
   // A key violation stores nothing and leaves the indexes as they were.

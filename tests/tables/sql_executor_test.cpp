@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/environment.h"
+#include "tables/dataset.h"
 #include "tables/engine/engine_errors.h"
 #include "tests/support/odd_files.h"
 #include "tests/tables/tables_fixture.h"
@@ -51,7 +52,7 @@ TEST_F(SqlExecutorTest, InsertValuesSelectAndDrop) {
   EXPECT_EQ(ReadAll(Path("Tangenter.DB")),
             (std::vector<te::Record>{{1, te::Value(), "Kaffe"}, {2, 12, "34"}}));
 
-  std::unique_ptr<te::ResultSet> result = te::Execute(kDir, QStringLiteral("SELECT vara, KASSANR FROM tangenter"));
+  std::unique_ptr<te::ResultSet> result = te::Execute(platform::Folder::Resolve(kDir), QStringLiteral("SELECT vara, KASSANR FROM tangenter"));
   ASSERT_TRUE(result);
   ASSERT_EQ(result->Fields().size(), 2u);
   EXPECT_EQ(result->Fields()[0].name, QStringLiteral("Vara")) << "named as in the table";
@@ -60,7 +61,7 @@ TEST_F(SqlExecutorTest, InsertValuesSelectAndDrop) {
   EXPECT_EQ(result->Row(2), nullptr);
   result.reset();
 
-  EXPECT_EQ(te::Execute(kDir, QStringLiteral("drop table Tangenter")), nullptr);
+  EXPECT_EQ(te::Execute(platform::Folder::Resolve(kDir), QStringLiteral("drop table Tangenter")), nullptr);
   EXPECT_FALSE(layout_.Exists("Morvalla/Tangenter.DB"));
   Sql(kKassa0);
   // Every companion goes with the table, so that none is taken for one of a
@@ -239,14 +240,17 @@ TEST_F(SqlExecutorTest, TableFilesThatAreNoRegularFile) {
 }
 
 TEST_F(SqlExecutorTest, DatabaseNamesAndTableNames) {
-  EXPECT_EQ(te::TablePath(kDir, QStringLiteral("Kassa")), QStringLiteral("C:\\Morvalla\\Kassa.DB"));
-  EXPECT_EQ(te::TablePath(QStringLiteral("C:\\"), QStringLiteral("Kassa.DB")), QStringLiteral("C:\\Kassa.DB"));
-  // A bare drive is its root, whatever the drive's current directory.
-  platform::SetCurrentDir(kDir);
-  EXPECT_EQ(te::TablePath(QStringLiteral("C:"), QStringLiteral("Kassa")), QStringLiteral("C:\\Kassa.DB"));
-  EXPECT_EQ(te::TablePath(kDir, QStringLiteral("D:\\x\\Kassa")), QStringLiteral("D:\\x\\Kassa.DB"));
-  EXPECT_EQ(te::DatabaseDirectory(kDir), kDir);
-  EXPECT_EQ(FailureOf([] { te::DatabaseDirectory(QStringLiteral("DBDEMOS")); }),
+  const platform::Folder dir = platform::Folder::Resolve(kDir);
+  EXPECT_EQ(te::TablePath(dir, QStringLiteral("Kassa")), QStringLiteral("C:\\Morvalla\\Kassa.DB"));
+  EXPECT_EQ(te::TablePath(platform::Folder::Resolve(QStringLiteral("C:\\")), QStringLiteral("Kassa.DB")),
+            QStringLiteral("C:\\Kassa.DB"));
+  EXPECT_EQ(te::TablePath(dir, QStringLiteral("D:\\x\\Kassa")), QStringLiteral("D:\\x\\Kassa.DB"));
+  // A rooted name is on the folder's drive, whatever the current directory.
+  layout_.AddDrive('d');
+  ASSERT_EQ(platform::SetCurrentDir(QStringLiteral("D:\\")), platform::kOk);
+  EXPECT_EQ(te::TablePath(dir, QStringLiteral("\\Arkiv\\Kassa")), QStringLiteral("C:\\Arkiv\\Kassa.DB"));
+  EXPECT_EQ(tables::DatabaseFolder(kDir).Path(), kDir);
+  EXPECT_EQ(FailureOf([] { tables::DatabaseFolder(QStringLiteral("DBDEMOS")); }),
             QStringLiteral("Invalid database name.\r\nDatabase: DBDEMOS"));
 }
 

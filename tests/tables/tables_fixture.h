@@ -34,7 +34,7 @@ class TablesTest : public ::testing::Test {
   ~TablesTest() override { te::Session::Get().ResetForTest(); }
 
   // Runs statement text in C:\Morvalla.
-  static void Sql(const QString& text) { te::Execute(kDir, text); }
+  static void Sql(const QString& text) { te::Execute(platform::Folder::Resolve(kDir), text); }
 
   static QString Path(const char* file) { return kDir + u'\\' + QString::fromUtf8(file); }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/faults.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/temp_layout.h"
 #include "tests/weblinks/fake_opener.h"
@@ -65,6 +66,21 @@ TEST(ShellOpenFileTest, AFailingOpenerShowsNothing) {
   EXPECT_EQ(opener.CallsAfter(1).size(), 1u);
   EXPECT_FALSE(AnyWindowShown());
   EXPECT_FALSE(err.Text().contains(FakeOpener::Complaint()));
+}
+
+TEST(ShellOpenFileTest, AStartThatFailsReportsNoAssociationAndStartsNothing) {
+  FakeOpener opener;
+  {
+    platform::ScopedFaultReset reset;
+    platform::FaultInjector::FailNthOf(platform::FileOp::kStart, 1, platform::kErrorAccessDenied);
+    EXPECT_EQ(ShellOpenFile(QStringLiteral("http://h.example/a"), QString(), QString(), 0),
+              kShellNoAssociation);
+  }
+  // Only the second, unhindered open reached the opener.
+  EXPECT_GT(ShellOpenFile(QStringLiteral("http://h.example/b"), QString(), QString(), 0), 32);
+  const std::vector<OpenerCall> calls = opener.CallsAfter(1);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls.front().arguments, QStringList{QStringLiteral("http://h.example/b")});
 }
 
 TEST(ShellOpenFileTest, OpensALocalDocumentByItsHostPath) {

@@ -1,4 +1,4 @@
-// A drive layout with the three linked browser controls on it.
+// A drive layout with the three browser controls on it, drawing one model.
 #pragma once
 
 #include <QWidget>
@@ -53,8 +53,10 @@ class Browser : public ::testing::Test {
     drives->setGeometry(0, 0, 145, 19);
     dirs->setGeometry(0, 25, 145, 97);
     files->setGeometry(0, 128, 145, 97);
-    drives->SetDirList(dirs);
-    dirs->SetFileList(files);
+    model = new browser::BrowserModel(window.get());
+    drives->SetBrowser(model);
+    dirs->SetBrowser(model);
+    files->SetBrowser(model);
     files->SetMask(mask);
     window->resize(160, 240);
     window->show();
@@ -64,6 +66,7 @@ class Browser : public ::testing::Test {
   std::string registry;
   testsupport::TempLayout layout;
   std::unique_ptr<QWidget> window;
+  browser::BrowserModel* model = nullptr;
   TDriveComboBox* drives = nullptr;
   TDirectoryListBox* dirs = nullptr;
   TFileListBox* files = nullptr;

@@ -233,7 +233,7 @@ TEST_F(DirectoryList, FolderThatCannotBeListedKeepsTheFolderShownAndItsRows) {
         dirs->SelectRow(4);  // "arkiv"
         dirs->OpenSelected();
       },
-      [this] { dirs->DriveChange(u'd'); },
+      [this] { model->ChooseDrive(u'd'); },
   };
   for (const auto& move : moves) {
     platform::ScopedFaultReset reset;

@@ -117,7 +117,7 @@ TEST_F(KeyTableBuildWindow, WaitCursorWhileWorkingNotOverTheMessage) {
 
 TEST_F(KeyTableBuildWindow, OpenQueryUnderAnotherNameRefusesAfterDeletingTheOldTable) {
   layout_.MakeDir("Annan");
-  te::Execute(QStringLiteral("C:\\Annan"), QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
+  te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Annan")), QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
   WriteKeys("1,1,A\n");
   Click6();
   ASSERT_TRUE(failures_.isEmpty());
@@ -133,7 +133,7 @@ TEST_F(KeyTableBuildWindow, OpenQueryUnderAnotherNameRefusesAfterDeletingTheOldT
 
 TEST_F(KeyTableBuildWindow, OpenTableUnderAnotherNameRefuses) {
   layout_.MakeDir("Annan");
-  te::Execute(QStringLiteral("C:\\Annan"),
+  te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Annan")),
               QStringLiteral("CREATE TABLE Tangenter ( Kassanr Integer, Tangent Integer, Vara Char(20))"));
   form_->Table1.SetDatabaseName(QStringLiteral("C:\\Annan"));
   form_->Table1.SetTableName(QStringLiteral("Tangenter.DB"));
@@ -148,7 +148,7 @@ TEST_F(KeyTableBuildWindow, OpenTableUnderAnotherNameRefuses) {
 
 TEST_F(KeyTableBuildWindow, FailedStatementLeavesTable1Alone) {
   // A read-only old table cannot be deleted, so the statement finds it.
-  te::Execute(QStringLiteral("C:\\Morvalla"), QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
+  te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Morvalla")), QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
   ASSERT_EQ(platform::SetReadOnly(kTablePath, true), platform::kOk);
   WriteKeys("1,1,A\n");
   Click6();

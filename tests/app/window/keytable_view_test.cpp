@@ -41,7 +41,7 @@ class KeyTableView : public KeyTableWindow {
   }
   // Shown on the window (the window itself is not on screen in the tests).
   bool Shown() { return form_->DBGrid1->isVisibleTo(form_.get()); }
-  void Sql(const QString& text) { te::Execute(QStringLiteral("C:\\Morvalla"), text); }
+  void Sql(const QString& text) { te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Morvalla")), text); }
 };
 
 TEST_F(KeyTableView, ShowHideShowReadsAfresh) {

@@ -29,7 +29,7 @@ class QueryNameTest : public ::testing::Test {
     }
     layout_.MakeDir("Netdir");
     layout_.MakeDir("Ve280/Repback");
-    tables::engine::Execute(QStringLiteral("C:\\Morvalla"),
+    tables::engine::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Morvalla")),
                             QStringLiteral("CREATE TABLE Tangenter ( Kassanr Integer,\r\n"
                                            "Tangent Integer, Vara Char(20)) \r\n"));
   }

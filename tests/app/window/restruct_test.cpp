@@ -111,7 +111,7 @@ TEST_F(RestructTest, FailuresAreShownAndTheGridStaysHidden) {
   failures_.clear();
   WriteKassa();
   layout_.MakeDir("Annan");
-  tables::engine::Execute(QStringLiteral("C:\\Annan"),
+  tables::engine::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Annan")),
                           QStringLiteral("CREATE TABLE T (A Integer)"));
   form.Memo2->clear();
   form.Query1.Close();
@@ -129,9 +129,9 @@ TEST_F(RestructTest, FailuresAreShownAndTheGridStaysHidden) {
 // An old layout with a field the new one lacks: its validity checks cannot
 // follow, and one message says so once the new table is shown.
 TEST_F(RestructTest, OneMessageAfterTheGridNamesWhatCouldNotFollow) {
-  tables::engine::Execute(kDir, QStringLiteral("CREATE TABLE Kassa (Kassanr Integer, Datum Date, Vara Char(15), "
+  tables::engine::Execute(platform::Folder::Resolve(kDir), QStringLiteral("CREATE TABLE Kassa (Kassanr Integer, Datum Date, Vara Char(15), "
                                                "Pris Integer, Primary Key(Kassanr,Datum,Vara))"));
-  tables::engine::Execute(kDir, QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Pris) VALUES (1, '2024-03-01', 'Kaffe', 25)"));
+  tables::engine::Execute(platform::Folder::Resolve(kDir), QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Pris) VALUES (1, '2024-03-01', 'Kaffe', 25)"));
   layout_.WriteFile("Morvalla/Kassa.VAL", "validity checks");
   app::TForm2 form;
   FromLoop(form, &app::TForm2::FormActivate);

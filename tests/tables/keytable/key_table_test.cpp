@@ -23,8 +23,7 @@ using tablestest::kDir;
 namespace kt = tables::keytable;
 namespace te = tables::engine;
 
-const QString kStatement = kt::kCreateStatementLine1 + QStringLiteral("\r\n") +
-                           kt::kCreateStatementLine2 + QStringLiteral("\r\n");
+const QString kStatement = tables::LinesWithCrLf(kt::kCreateLines);
 
 struct Key {
   int kassanr;

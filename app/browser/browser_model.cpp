@@ -1,0 +1,227 @@
+#include "app/browser/browser_model.h"
+
+#include <utility>
+
+#include "app/browser/file_rows.h"
+#include "app/browser/screen_cursor.h"
+#include "platform/collate.h"
+#include "platform/drives.h"
+#include "platform/environment.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/listing.h"
+
+namespace browser {
+
+namespace {
+
+void Enter(const QString& path) {
+  if (platform::ErrorCode error = platform::SetCurrentDir(path); error != platform::kOk) {
+    throw platform::EInOutError(static_cast<int>(error));
+  }
+}
+
+// Makes `directory` the process's current directory again if it still
+// exists.
+void PutBack(const QString& directory) {
+  if (platform::DirectoryExists(directory)) platform::SetCurrentDir(directory);
+}
+
+void ThrowIfFailed(platform::ErrorCode error) {
+  if (error != platform::kOk) throw platform::EInOutError(static_cast<int>(error));
+}
+
+}  // namespace
+
+BrowserModel::BrowserModel(QObject* parent) : QObject(parent) {
+  folder_ = platform::GetCurrentDir();
+  fileFolder_ = folder_;
+  drive_ = folder_.isEmpty() ? QChar() : folder_[0].toLower();
+}
+
+// --- Drive ---
+
+void BrowserModel::ShowDrives() {
+  if (drivesShown_) return;
+  drivesShown_ = true;
+  BuildDrives();
+}
+
+void BrowserModel::BuildDrives() {
+  entries_ = BuildDriveEntries(textCase_);
+  driveEntry_ = -1;
+  emit DrivesChanged();
+  ChooseDrive(drive_);
+}
+
+void BrowserModel::ChooseDrive(QChar letter) {
+  if (SelectDrive(letter)) EnterDrive(drive_, true);
+}
+
+bool BrowserModel::SelectDrive(QChar letter) {
+  if (driveEntry_ >= 0 && letter.toLower() == drive_.toLower()) return false;
+  drive_ = textCase_ == TextCase::kLowerCase ? letter.toLower() : letter.toUpper();
+  driveEntry_ = -1;
+  for (int i = 0; i < static_cast<int>(entries_.size()); ++i) {
+    const QString& text = entries_[static_cast<std::size_t>(i)].text;
+    if (text.size() >= 2 && text[0].toLower() == drive_.toLower() && text[1] == u':') {
+      driveEntry_ = i;
+      break;
+    }
+  }
+  emit DriveChanged();
+  return true;
+}
+
+void BrowserModel::EnterDrive(QChar letter, bool build) {
+  if (!folder_.isEmpty() && letter.toLower() == folder_[0].toLower()) return;
+  const QString saved = platform::GetCurrentDir();
+  Enter(QString(letter) + u':');
+  if (!build) return;
+  try {
+    ReadFolder(platform::GetCurrentDir());
+  } catch (...) {
+    PutBack(saved);
+    throw;
+  }
+  PassOn();
+}
+
+// --- Folder ---
+
+void BrowserModel::ShowFolder() {
+  if (folderShown_) return;
+  folderShown_ = true;
+  ReadFolder(folder_);
+}
+
+bool BrowserModel::SameFolder(const QString& a, const QString& b) const {
+  if (caseSensitive_) return platform::CompareNames(a, b) == 0;
+  return a.toLower() == b.toLower();
+}
+
+void BrowserModel::ReadFolder(const QString& directory) {
+  // Everything is gathered first and shown in one step; a folder that
+  // cannot be listed changes nothing.
+  FolderRows rows = AncestorRows(directory);
+  platform::VolumeInfo volume;
+  const bool flagsRead = platform::GetVolumeInformation(RootOf(rows), &volume) == platform::kOk;
+  std::vector<platform::FoundEntry> entries;
+  ThrowIfFailed(platform::FindFolders(
+      directory, QStringLiteral("*.*"), &entries,
+      platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem));
+  QStringList folders;
+  for (platform::FoundEntry& entry : entries) {
+    const unsigned a = entry.attributes;
+    if ((a & platform::kAttrDirectory) == 0) continue;
+    if ((a & (platform::kAttrHidden | platform::kAttrSystem)) != 0) continue;
+    folders.append(std::move(entry.name));
+  }
+  platform::SortNamesIgnoringCase(&folders, true);
+  for (QString& folder : folders) rows.rows.push_back({std::move(folder), FolderKind::kClosed});
+  preservesCase_ = flagsRead && (volume.casePreserved || volume.caseSensitive);
+  caseSensitive_ = flagsRead && volume.caseSensitive;
+  folder_ = directory;
+  rows_ = std::move(rows);
+  emit FolderChanged();
+}
+
+void BrowserModel::OpenFolder(const QString& path) {
+  if (path.isEmpty() || SameFolder(path, folder_)) return;
+
+  // Check by entering: the drive if it exists, the parent, the folder.
+  const QString saved = platform::GetCurrentDir();
+  const QString drive = DrivePartOf(path);
+  if (!drive.isEmpty() && platform::DirectoryExists(drive + u'\\')) {
+    platform::SetCurrentDir(drive + u'\\');
+  }
+  platform::ErrorCode error = platform::SetCurrentDir(ParentOf(path));
+  if (error == platform::kOk) error = platform::SetCurrentDir(path);
+  PutBack(saved);
+  ThrowIfFailed(error);
+
+  // Until the new folder's rows are read the folder stays the one shown: a
+  // folder that can be entered but not listed is never shown under the old
+  // rows.
+  try {
+    if (drive.toLower() != DrivePartOf(folder_).toLower() && path.size() >= 2 &&
+        path[1] == u':') {
+      // The drive list follows; the rows are built once, for the folder.
+      if (SelectDrive(path[0])) EnterDrive(drive_, false);
+    }
+    Enter(path);
+    // The system's spelling of the folder.
+    ReadFolder(platform::GetCurrentDir());
+  } catch (...) {
+    PutBack(saved);
+    throw;
+  }
+  PassOn();
+}
+
+// --- Files ---
+
+void BrowserModel::PassOn() { SetFileFolder(folder_); }
+
+void BrowserModel::SetFileFolder(const QString& directory) {
+  if (directory.compare(fileFolder_, Qt::CaseInsensitive) == 0) return;
+  // A folder whose files cannot be read is not taken.
+  const QString shown = std::exchange(fileFolder_, directory);
+  if (!filesShown_) return;
+  try {
+    ReadFiles();
+  } catch (...) {
+    fileFolder_ = shown;
+    throw;
+  }
+}
+
+void BrowserModel::ShowFiles() {
+  if (filesShown_) return;
+  filesShown_ = true;
+  ReadFiles();
+}
+
+void BrowserModel::SetMask(const QString& mask) {
+  if (mask == mask_) return;
+  mask_ = mask;
+  if (filesShown_) ReadFiles();
+}
+
+void BrowserModel::ReadFiles() {
+  Enter(fileFolder_);
+  // The rows are replaced only once every pattern has been listed.
+  SortedFileRows rows;
+  {
+    ScopedCursorRestore restore;
+    for (const QString& pattern : mask_.split(u';')) {
+      if (pattern.isEmpty()) continue;
+      std::vector<platform::FoundEntry> found;
+      constexpr unsigned kWanted =
+          platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
+      ThrowIfFailed(platform::FindEntries(fileFolder_, pattern, &found, kWanted));
+      QStringList names;
+      names.reserve(static_cast<qsizetype>(found.size()));
+      for (platform::FoundEntry& entry : found) {
+        if ((entry.attributes & kWanted) == 0) names.append(std::move(entry.name));
+      }
+      rows.Insert(std::move(names), [](qsizetype index) {
+        if (index == kBusyIndex) ScreenCursor::SetShape(Qt::WaitCursor);
+      });
+    }
+    files_ = rows.Take();
+  }
+  emit FilesChanged();
+}
+
+bool SwitchBrowser(QObject* view, BrowserModel** current, BrowserModel* next) {
+  if (*current == next) return false;
+  if (*current != nullptr) {
+    QObject::disconnect(*current, nullptr, view, nullptr);
+    if ((*current)->parent() == view) delete *current;
+  }
+  *current = next;
+  return true;
+}
+
+}  // namespace browser
