@@ -235,16 +235,7 @@ TableHeader BuildDbHeader(TableDef def, const QString& tableName, const QString&
     f::PutU32(p + f::kCryptInfoEndPtr, f::kPointerBase + used + 2);
   }
   f::PutU16(p + f::kUsedHeaderLen, static_cast<std::uint32_t>(used));
-  p[f::kMarker56] = f::kMarker56Value;
-  f::PutU16(p + f::kExtVersion1, f::kExtVersionBase + version);
-  f::PutU16(p + f::kExtVersion2, f::kExtVersionBase + version);
-  f::PutU32(p + f::kModifiedTime, static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()));
-  f::PutU16(p + f::kNextFieldId, static_cast<std::uint32_t>(nf + 1));
-  f::PutU16(p + f::kFieldNumsRel, static_cast<std::uint32_t>(fieldNumsOff - f::kFixedEnd));
-  f::PutU16(p + f::kCodePage, def.codePage);
-  p[f::kExt6C] = 1;
-  p[f::kExt6D] = 1;
-  f::PutU16(p + f::kSortNameRel, static_cast<std::uint32_t>(sortNameOff - f::kFixedEnd));
+  PutHeaderExtension(p, version, nf, fieldNumsOff, sortNameOff, def.codePage);
   f::PutU16(p + f::kExtCounter, 1);
 
   int namePos = layout.fieldNames;
@@ -264,6 +255,21 @@ TableHeader BuildDbHeader(TableDef def, const QString& tableName, const QString&
   std::memcpy(p + sortNameOff, sortName.constData(), static_cast<std::size_t>(sortName.size()));
 
   return ParseDbHeader(raw, headerSize, file);
+}
+
+void PutHeaderExtension(std::uint8_t* header, int version, int fields, int fieldNumbersAt, int sortNameAt,
+                        unsigned codePage) {
+  std::uint8_t* p = header;
+  p[f::kMarker56] = f::kMarker56Value;
+  f::PutU16(p + f::kExtVersion1, f::kExtVersionBase + version);
+  f::PutU16(p + f::kExtVersion2, f::kExtVersionBase + version);
+  f::PutU32(p + f::kModifiedTime, static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()));
+  f::PutU16(p + f::kNextFieldId, static_cast<std::uint32_t>(fields + 1));
+  f::PutU16(p + f::kFieldNumsRel, static_cast<std::uint32_t>(fieldNumbersAt - f::kFixedEnd));
+  f::PutU16(p + f::kCodePage, codePage);
+  p[f::kExt6C] = 1;
+  p[f::kExt6D] = 1;
+  f::PutU16(p + f::kSortNameRel, static_cast<std::uint32_t>(sortNameAt - f::kFixedEnd));
 }
 
 QByteArray BuildPxHeader(const TableHeader& db, const QString& indexName, int pxBlockSizeCode,

@@ -77,6 +77,14 @@ struct TableDef {
 // fields. Throws kBadFieldDef naming `file` for an impossible definition.
 TableHeader BuildDbHeader(TableDef def, const QString& tableName, const QString& file);
 
+// Writes the extension of the fixed part that data files and secondary
+// indexes carry alike into `header`: the marker, the versions, the change
+// time, the next field id for `fields` fields, the code page, and where the
+// variable part's field numbers and sort order name begin (offsets from the
+// header's start).
+void PutHeaderExtension(std::uint8_t* header, int version, int fields, int fieldNumbersAt, int sortNameAt,
+                        unsigned codePage);
+
 // The header of a .PX file for `db`.
 QByteArray BuildPxHeader(const TableHeader& db, const QString& indexName, int pxBlockSizeCode,
                          std::uint32_t entries, int blocks, int levels);

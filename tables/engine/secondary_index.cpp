@@ -1,7 +1,5 @@
 #include "tables/engine/secondary_index.h"
 
-#include <QDateTime>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -265,16 +263,7 @@ TableHeader BuildIndexDataHeader(const Table& table, const SecondaryIndexDef& de
   std::memcpy(p + f::kConstant3E, f::kUnencryptedMark, sizeof f::kUnencryptedMark);
   f::PutU16(p + f::kUsedHeaderLen, static_cast<std::uint32_t>(used));
   if (def.composite && version >= f::kVersion7) p[f::kIndexOptions] = def.descending ? (f::kIndexAscending | f::kIndexDescendingBit) : f::kIndexAscending;
-  p[f::kMarker56] = f::kMarker56Value;
-  f::PutU16(p + f::kExtVersion1, f::kExtVersionBase + version);
-  f::PutU16(p + f::kExtVersion2, f::kExtVersionBase + version);
-  f::PutU32(p + f::kModifiedTime, static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()));
-  f::PutU16(p + f::kNextFieldId, static_cast<std::uint32_t>(nf + 1));
-  f::PutU16(p + f::kFieldNumsRel, static_cast<std::uint32_t>(fieldNumsOff - f::kFixedEnd));
-  f::PutU16(p + f::kCodePage, t.codePage);
-  p[f::kExt6C] = 1;
-  p[f::kExt6D] = 1;
-  f::PutU16(p + f::kSortNameRel, static_cast<std::uint32_t>(sortNameOff - f::kFixedEnd));
+  PutHeaderExtension(p, version, nf, fieldNumsOff, sortNameOff, t.codePage);
 
   int namePos = layout.fieldNames;
   const int indexed = static_cast<int>(def.fields.size());
