@@ -15,13 +15,12 @@
 #include <QString>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
-#include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/winpath.h"
 #include "tables/engine/table_check.h"
+#include "tools/support/host_files.h"
 
 namespace te = tables::engine;
 
@@ -60,11 +59,8 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty()) return Usage();
-  // Host paths reach the engine as Windows names on drive Z:.
-  const std::string cwd = std::filesystem::current_path().string();
-  platform::ScopedEnvironment env("", cwd);
-  const std::string absolute = std::filesystem::absolute(file).lexically_normal().string();
-  const QString name = platform::Environment::Current().Layout().ToWindows(absolute);
+  const tools::HostFiles hostFiles;
+  const QString name = hostFiles.Name(file);
   try {
     te::TableCheck check = te::CheckTable(name, password);
     if (!repair || check.findings.isEmpty()) return Report(check) ? 0 : 1;

@@ -7,12 +7,11 @@
 #include <QString>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
-#include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "tables/engine/table.h"
+#include "tools/support/host_files.h"
 
 namespace te = tables::engine;
 
@@ -101,11 +100,8 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty()) return Usage();
-  // Host paths reach the engine as Windows names on drive Z:.
-  const std::string cwd = std::filesystem::current_path().string();
-  platform::ScopedEnvironment env("", cwd);
-  const std::string absolute = std::filesystem::absolute(file).lexically_normal().string();
-  const QString name = platform::Environment::Current().Layout().ToWindows(absolute);
+  const tools::HostFiles hostFiles;
+  const QString name = hostFiles.Name(file);
   try {
     std::unique_ptr<te::Table> table = te::Table::Open(name, te::OpenOptions{false, password});
     const std::vector<te::FieldDef>& fields = table->Fields();
