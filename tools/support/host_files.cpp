@@ -1,14 +1,25 @@
 #include "tools/support/host_files.h"
 
+#include <QByteArray>
+
+#include <cstdio>
 #include <filesystem>
+
+#include "platform/environment.h"
+#include "platform/exceptions.h"
 
 namespace tools {
 
-HostFiles::HostFiles() : environment_("", std::filesystem::current_path().string()) {}
-
-QString HostFiles::Name(const std::string& path) const {
+int RunOnHostFile(const std::string& path, const std::function<int(const QString& name)>& work) {
+  const platform::ScopedEnvironment hostOnly("", std::filesystem::current_path().string());
   const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
-  return platform::Environment::Current().Layout().ToWindows(absolute);
+  try {
+    return work(platform::Environment::Current().Layout().ToWindows(absolute));
+  } catch (const platform::Exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
+    return 1;
+  }
 }
 
 }  // namespace tools

@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/exceptions.h"
 #include "platform/winpath.h"
 #include "tables/engine/table_check.h"
 #include "tools/support/host_files.h"
@@ -59,9 +58,7 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty()) return Usage();
-  const tools::HostFiles hostFiles;
-  const QString name = hostFiles.Name(file);
-  try {
+  return tools::RunOnHostFile(file, [&](const QString& name) {
     te::TableCheck check = te::CheckTable(name, password);
     if (!repair || check.findings.isEmpty()) return Report(check) ? 0 : 1;
     for (const QString& finding : check.findings) Print(finding);
@@ -74,9 +71,5 @@ int main(int argc, char** argv) {
       Print(platform::winpath::FileName(rebuilt) + QStringLiteral(": rebuilt"));
     }
     return Report(te::CheckTable(name, password)) ? 0 : 1;
-  } catch (const platform::Exception& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-    return 1;
-  }
+  });
 }

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/exceptions.h"
 #include "tables/engine/table.h"
 #include "tools/support/host_files.h"
 
@@ -100,9 +99,7 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty()) return Usage();
-  const tools::HostFiles hostFiles;
-  const QString name = hostFiles.Name(file);
-  try {
+  return tools::RunOnHostFile(file, [&](const QString& name) {
     std::unique_ptr<te::Table> table = te::Table::Open(name, te::OpenOptions{false, password});
     const std::vector<te::FieldDef>& fields = table->Fields();
     QString line;
@@ -127,10 +124,6 @@ int main(int argc, char** argv) {
       }
     }
     std::fwrite(out.constData(), 1, static_cast<std::size_t>(out.size()), stdout);
-  } catch (const platform::Exception& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-    return 1;
-  }
-  return 0;
+    return 0;
+  });
 }
