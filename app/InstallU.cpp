@@ -226,7 +226,7 @@ void TForm2::FormActivate() {
   // A data directory that does not exist leaves the current directory as it
   // was; later relative names then refer to that one.
   platform::SetCurrentDir(DBDir);
-  Query1.SetDatabaseName(DBDir);
+  Query1.SetDatabaseName(DataDirectory());
 
   // The existence test alone picks the file: a "Logo.jpg" that cannot be
   // decoded fails without falling back, and so does one that is a folder,
@@ -261,7 +261,7 @@ void TForm2::Button5Click() { weblinks::OpenUpdatesPage(); }
 void TForm2::Button6Click() {
   {
     const WaitCursor wait;  // over the work, not over the closing message
-    tables::keytable::BuildKeyTable(Query1, Table1, DBDir, [this](const QStringList& lines) {
+    tables::keytable::BuildKeyTable(Query1, Table1, DataDirectory(), [this](const QStringList& lines) {
       Memo2->setPlainText(lines.join(u'\n'));
       return Memo2->toPlainText();
     });
@@ -283,7 +283,7 @@ void TForm2::Button7Click() {
 }
 
 void TForm2::Button8Click() {
-  const QString notice = tables::kassa::Restructure(Query1, DBDir, [this](const QStringList& lines) {
+  const QString notice = tables::kassa::Restructure(Query1, DataDirectory(), [this](const QStringList& lines) {
     Memo2->setPlainText(lines.join(u'\n'));
     return Memo2->toPlainText();
   });
@@ -295,8 +295,9 @@ void TForm2::Button8Click() {
 void TForm2::DirectoryListBox1DblClick(QObject*) {
   DBDir = DirectoryListBox1->Directory();
   Edit1->setText(DBDir);
-  Query1.SetDatabaseName(DBDir);
-  Table1.SetDatabaseName(DBDir);
+  const platform::Folder directory = DataDirectory();
+  Query1.SetDatabaseName(directory);
+  Table1.SetDatabaseName(directory);
 }
 
 void TForm2::FileListBox1DblClick(QObject*) {

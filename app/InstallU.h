@@ -18,6 +18,7 @@
 #include "app/browser/directory_list_box.h"
 #include "app/browser/drive_combo_box.h"
 #include "app/browser/file_list_box.h"
+#include "platform/folder.h"
 #include "tables/dataset.h"
 #include "tables/dbgrid/dbgrid.h"
 #include "textfiles/pane_widgets.h"
@@ -120,6 +121,9 @@ class TForm2 : public QWidget, private textfiles::TextPaneView {
   // failure display. False when the handler failed.
   bool RunFromQt(void (TForm2::*handler)());
   bool RunFromQt(const std::function<void()>& handler);
+  // DBDir made absolute against the current directory now: the folder the
+  // handlers hand to the data sets, the key table build and the restructure.
+  platform::Folder DataDirectory() const { return platform::Folder::Resolve(DBDir); }
 
   // textfiles::TextPaneView
   QString ButtonCaption(textfiles::PaneButton button) const override;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/environment.h"
+#include "platform/folder.h"
 #include "tables/dataset.h"
 #include "tables/engine/table.h"
 
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
   Build(Win(dir + "/Large.DB"), 1000000);
 
   tables::TQuery query(QStringLiteral("Query1"));
-  query.SetDatabaseName(Win(dir));
+  query.SetDatabaseName(platform::Folder::Resolve(Win(dir)));
   std::vector<double> small, large;
   for (int i = 0; i < 201; ++i) {
     small.push_back(OpenAndRead(query, QStringLiteral("Small")));

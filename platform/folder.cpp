@@ -11,7 +11,7 @@ Folder Folder::Resolve(const QString& name) {
   const bool joined = name.isEmpty() || winpath::IsSeparator(name.back());
   QString absolute = ExpandFileName(joined ? name : name + u'\\');
   if (absolute.isEmpty() || !winpath::IsSeparator(absolute.back())) absolute.append(u'\\');
-  return Folder(absolute);
+  return Folder(name, absolute);
 }
 
 QString Folder::Path() const {

@@ -20,6 +20,9 @@ class Folder {
   // folder exists.
   static Folder Resolve(const QString& name);
 
+  // The name it was resolved from, as given: what the operator typed or
+  // chose, kept for comparing and showing.
+  const QString& Name() const { return name_; }
   // The absolute path, without a trailing separator except at a root.
   QString Path() const;
 
@@ -28,7 +31,8 @@ class Folder {
   QString File(const QString& name) const;
 
  private:
-  explicit Folder(QString absolute) : absolute_(std::move(absolute)) {}
+  Folder(QString name, QString absolute) : name_(std::move(name)), absolute_(std::move(absolute)) {}
+  QString name_;
   QString absolute_;  // always ends with a separator
 };
 

@@ -98,10 +98,9 @@ void TDataSet::CheckActive() const {
   if (!active_) Fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
-void TDataSet::SetDatabaseName(const QString& name) {
-  if (name == databaseName_) return;
-  CheckInactive();
-  databaseName_ = name;
+void TDataSet::SetDatabaseName(const platform::Folder& folder) {
+  if (folder.Name() != DatabaseName()) CheckInactive();
+  database_ = folder;
 }
 
 void TDataSet::Close() {
@@ -125,14 +124,17 @@ void TDataSet::RemoveStateListener(const void* owner) {
   std::erase_if(listeners_, [owner](const auto& entry) { return entry.first == owner; });
 }
 
-platform::Folder DatabaseFolder(const QString& databaseName) {
-  if (!databaseName.isEmpty() && !databaseName.contains(u':') && !databaseName.contains(u'\\')) {
-    engine::ThrowEngineErrorWith(engine::kSqlNoDatabase, {QStringLiteral("Database: ") + databaseName});
+const platform::Folder& DatabaseFolder(const platform::Folder& folder) {
+  const QString& name = folder.Name();
+  if (!name.isEmpty() && !name.contains(u':') && !name.contains(u'\\')) {
+    engine::ThrowEngineErrorWith(engine::kSqlNoDatabase, {QStringLiteral("Database: ") + name});
   }
-  return platform::Folder::Resolve(databaseName);
+  return folder;
 }
 
-platform::Folder TDataSet::Directory() const { return DatabaseFolder(databaseName_); }
+platform::Folder TDataSet::Directory() const {
+  return database_ ? DatabaseFolder(*database_) : platform::Folder::Resolve(QString());
+}
 
 void TDataSet::BuildFields(const std::vector<engine::FieldDef>& defs) {
   fields_.clear();

@@ -33,6 +33,7 @@
 #include <functional>
 #include <utility>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/folder.h"
@@ -83,9 +84,14 @@ class TDataSet {
 
   const QString& Name() const { return name_; }
 
-  const QString& DatabaseName() const { return databaseName_; }
-  // A name containing ":" or "\" names a directory of tables.
-  void SetDatabaseName(const QString& name);
+  // The data directory as the caller named it (Folder::Name); empty while
+  // none was set.
+  QString DatabaseName() const { return database_ ? database_->Name() : QString(); }
+  // The folder of the tables, resolved by the caller. A name containing ":"
+  // or "\" names a directory of tables; another one fails at the first
+  // operation (see DatabaseFolder). The same name is taken with its new
+  // folder; another name only while the data set is closed.
+  void SetDatabaseName(const platform::Folder& folder);
 
   bool Active() const { return active_; }
   virtual void Close();
@@ -121,20 +127,21 @@ class TDataSet {
   virtual const engine::Record* CurrentRecord() const = 0;
   // The record being edited, or nullptr when none is.
   virtual engine::Record* EditRecord() { return nullptr; }
-  // The folder that DatabaseName names, resolved now.
+  // The folder of the tables: the one set, or the current directory now
+  // while none was set.
   platform::Folder Directory() const;
 
  private:
   QString name_;
-  QString databaseName_;
+  std::optional<platform::Folder> database_;
   bool active_ = false;
   std::vector<std::unique_ptr<TField>> fields_;
   std::vector<std::pair<const void*, std::function<void()>>> listeners_;
 };
 
-// The folder of a database name: a name with ":" or "\" names a folder, the
-// empty name the current directory. Throws kSqlNoDatabase otherwise.
-platform::Folder DatabaseFolder(const QString& databaseName);
+// `folder`, when its name names a folder: a name with ":" or "\", or the
+// empty name. Throws kSqlNoDatabase for another name (an alias).
+const platform::Folder& DatabaseFolder(const platform::Folder& folder);
 
 // Statement lines as the engine gets them: every line followed by CR LF.
 QString LinesWithCrLf(const QStringList& lines);

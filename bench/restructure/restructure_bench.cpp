@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/environment.h"
+#include "platform/folder.h"
 #include "tables/dataset.h"
 #include "tables/kassa/old_layout.h"
 #include "tables/kassa/restructure.h"
@@ -82,7 +83,7 @@ double Seconds(const std::chrono::steady_clock::time_point& start) {
 
 double OursOnce(tables::TQuery& query, const QString& dir) {
   const auto start = std::chrono::steady_clock::now();
-  tables::kassa::Restructure(query, dir, [](const QStringList& lines) { return lines.join(u'\n'); });
+  tables::kassa::Restructure(query, platform::Folder::Resolve(dir), [](const QStringList& lines) { return lines.join(u'\n'); });
   const double s = Seconds(start);
   if (query.RecordCount() != kRows) {
     std::fprintf(stderr, "Kassa holds %lld rows\n", static_cast<long long>(query.RecordCount()));

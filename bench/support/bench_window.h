@@ -19,6 +19,7 @@
 #include "app/InstallU.h"
 #include "app/messages/box_hook.h"
 #include "platform/environment.h"
+#include "platform/folder.h"
 
 namespace benchsupport {
 
@@ -64,7 +65,7 @@ struct Window {
     form.show();
     QApplication::processEvents();
     form.DBDir = dbDir;
-    form.Query1.SetDatabaseName(dbDir);
+    form.Query1.SetDatabaseName(platform::Folder::Resolve(dbDir));
   }
   platform::ScopedEnvironment environment;
   int failures = 0;

@@ -48,8 +48,8 @@ void PrepareRun(const platform::Folder& dir) {
   for (const QString& file : scratch) platform::DeleteFile(file);
 }
 
-QString Restructure(TQuery& query, const QString& dbDir, const ScratchEdit& writeEdit) {
-  const platform::Folder dir = DatabaseFolder(dbDir);
+QString Restructure(TQuery& query, const platform::Folder& dbDir, const ScratchEdit& writeEdit) {
+  const platform::Folder& dir = DatabaseFolder(dbDir);
   engine::RefuseLinkedTableFiles(Db(dir, "Kassa"));
   PrepareRun(dir);
   const QString editText = writeEdit(CreateLines());

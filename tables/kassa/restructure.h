@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/folder.h"
 #include "tables/dataset.h"
 
 namespace tables::kassa {
@@ -37,11 +38,12 @@ inline const QString kSelectStatement = QStringLiteral("select * from Kassa");
 // fails is ignored: creating the table then says why).
 void PrepareRun(const platform::Folder& dir);
 
-// The whole run on `query`: PrepareRun; the four lines handed to `writeEdit`
+// The whole run on `query` in the data directory `dbDir` (whose name must
+// name a folder: see DatabaseFolder): PrepareRun; the four lines handed to `writeEdit`
 // (the scratch edit); create from the edit's text; copy; companions carried over; replace; and
 // `query` left open on "select * from Kassa". Returns the message for what
 // of the old table could not follow (empty when everything did), for the
 // window to show after the grid.
-QString Restructure(TQuery& query, const QString& dbDir, const ScratchEdit& writeEdit);
+QString Restructure(TQuery& query, const platform::Folder& dbDir, const ScratchEdit& writeEdit);
 
 }  // namespace tables::kassa

@@ -10,8 +10,8 @@
 
 namespace tables::keytable {
 
-void CreateKeyTable(TQuery& query, const QString& dbDir, const QString& statement) {
-  const QString oldTable = platform::Folder::Resolve(dbDir).File(kKeyTableFile);
+void CreateKeyTable(TQuery& query, const platform::Folder& dir, const QString& statement) {
+  const QString oldTable = dir.File(kKeyTableFile);
   engine::RefuseLinkedTableFiles(oldTable);
   if (platform::FileExists(oldTable)) {
     // The old table goes only when no other program holds it; a process
@@ -20,19 +20,19 @@ void CreateKeyTable(TQuery& query, const QString& dbDir, const QString& statemen
     engine::CheckNotHeldElsewhere(oldTable);
     platform::DeleteFile(oldTable);
   }
-  query.SetDatabaseName(dbDir);
+  query.SetDatabaseName(dir);
   query.SetSQL({statement});
   query.ExecSQL();
 }
 
-void FillKeyTable(TTable& table, const QString& dbDir) {
-  table.SetDatabaseName(dbDir);
+void FillKeyTable(TTable& table, const platform::Folder& dir) {
+  table.SetDatabaseName(dir);
   table.SetTableName(kKeyTableFile);
   table.Close();
   table.EmptyTable();
   table.Open();
 
-  const QString textFile = platform::Folder::Resolve(dbDir).File(textfiles::kKeyTextFile);
+  const QString textFile = dir.File(textfiles::kKeyTextFile);
   // Anything of that name is read, so that a folder, a device or a pipe is
   // reported rather than taken for a missing file.
   if (!platform::NameExists(textFile)) return;
@@ -54,9 +54,10 @@ void FillKeyTable(TTable& table, const QString& dbDir) {
   reader.Close();
 }
 
-void BuildKeyTable(TQuery& query, TTable& table, const QString& dbDir, const ScratchEdit& writeEdit) {
-  CreateKeyTable(query, dbDir, EditText(writeEdit(kCreateLines)));
-  FillKeyTable(table, dbDir);
+void BuildKeyTable(TQuery& query, TTable& table, const platform::Folder& dir,
+                   const ScratchEdit& writeEdit) {
+  CreateKeyTable(query, dir, EditText(writeEdit(kCreateLines)));
+  FillKeyTable(table, dir);
 }
 
 }  // namespace tables::keytable

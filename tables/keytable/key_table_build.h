@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/folder.h"
 #include "tables/dataset.h"
 
 namespace tables::keytable {
@@ -23,18 +24,19 @@ inline const QString kKeyTableFile = QStringLiteral("Tangenter.DB");
 // never by the current directory alone.
 
 // Deletes an old "Tangenter.DB" (the result is not examined), then runs
-// `statement` through `query` under the database name `dbDir`. An open
-// query under another name refuses the name.
-void CreateKeyTable(TQuery& query, const QString& dbDir, const QString& statement);
+// `statement` through `query` in the data directory `dir`. An open query
+// under another name refuses the name.
+void CreateKeyTable(TQuery& query, const platform::Folder& dir, const QString& statement);
 
-// Points `table` at "Tangenter.DB" in `dbDir`, closes, empties and opens it,
+// Points `table` at "Tangenter.DB" in `dir`, closes, empties and opens it,
 // then appends and posts one record per line of "Tangenter.txt" (none when
 // the file does not exist). The table stays open; the text file is closed on
 // every way out.
-void FillKeyTable(TTable& table, const QString& dbDir);
+void FillKeyTable(TTable& table, const platform::Folder& dir);
 
 // The whole build: the two lines handed to `writeEdit` (the scratch edit),
 // CreateKeyTable with the edit's text, FillKeyTable.
-void BuildKeyTable(TQuery& query, TTable& table, const QString& dbDir, const ScratchEdit& writeEdit);
+void BuildKeyTable(TQuery& query, TTable& table, const platform::Folder& dir,
+                   const ScratchEdit& writeEdit);
 
 }  // namespace tables::keytable

@@ -37,7 +37,7 @@ bool RunKilledBefore(long n) {
     });
     try {
       tables::TQuery query(QStringLiteral("Query1"));
-      tables::kassa::Restructure(query, kDir, [](const QStringList& lines) { return lines.join(u'\n'); });
+      tables::kassa::Restructure(query, platform::Folder::Resolve(kDir), [](const QStringList& lines) { return lines.join(u'\n'); });
     } catch (...) {
       _exit(1);
     }

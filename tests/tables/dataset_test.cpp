@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "tables/engine/engine_errors.h"
 #include "tests/tables/tables_fixture.h"
@@ -14,8 +15,8 @@ using namespace tablestest;
 class DataSetTest : public TablesTest {
  protected:
   DataSetTest() {
-    query_.SetDatabaseName(kDir);
-    table_.SetDatabaseName(kDir);
+    query_.SetDatabaseName(platform::Folder::Resolve(kDir));
+    table_.SetDatabaseName(platform::Folder::Resolve(kDir));
   }
 
   void Exec(const QString& text) {
@@ -36,22 +37,44 @@ TEST_F(DataSetTest, DatabaseNameOnlyWhileClosed) {
   MakeKeys();
   query_.SetSQL({QStringLiteral("select * from Tangenter")});
   query_.Open();
-  query_.SetDatabaseName(kDir);  // the same name is always accepted
-  EXPECT_EQ(FailureOf([&] { query_.SetDatabaseName(QStringLiteral("C:\\Other")); }),
+  query_.SetDatabaseName(platform::Folder::Resolve(kDir));  // the same name is always accepted
+  EXPECT_EQ(FailureOf([&] { query_.SetDatabaseName(platform::Folder::Resolve(QStringLiteral("C:\\Other"))); }),
             QStringLiteral("Query1: Cannot perform this operation on an open dataset"));
   EXPECT_EQ(query_.DatabaseName(), kDir);
   // Replacing the statement closes the result, and then the name is taken.
   query_.SetSQL({QStringLiteral("select * from Tangenter")});
   EXPECT_FALSE(query_.Active());
-  query_.SetDatabaseName(QStringLiteral("C:\\Other"));
+  query_.SetDatabaseName(platform::Folder::Resolve(QStringLiteral("C:\\Other")));
   EXPECT_EQ(query_.DatabaseName(), QStringLiteral("C:\\Other"));
 
   table_.SetTableName(QStringLiteral("Tangenter.DB"));
   table_.Open();
-  EXPECT_EQ(FailureOf([&] { table_.SetDatabaseName(QStringLiteral("C:\\Other")); }),
+  EXPECT_EQ(FailureOf([&] { table_.SetDatabaseName(platform::Folder::Resolve(QStringLiteral("C:\\Other"))); }),
             QStringLiteral("Table1: Cannot perform this operation on an open dataset"));
   EXPECT_EQ(FailureOf([&] { table_.SetTableName(QStringLiteral("Kassa.DB")); }),
             QStringLiteral("Table1: Cannot perform this operation on an open dataset"));
+}
+
+// A data set works in the folder it was given, wherever the current
+// directory moves afterwards; only one never given a folder works in the
+// current directory of the moment. A name that names no folder is taken and
+// fails at the first operation, as the engine reports it.
+TEST_F(DataSetTest, TheFolderIsTheOneGivenAndANameThatNamesNoneFailsWhenUsed) {
+  layout_.MakeDir("Annan");
+  ASSERT_EQ(platform::SetCurrentDir(kDir), platform::kOk);
+  query_.SetDatabaseName(platform::Folder::Resolve(QString()));
+  tables::TQuery unnamed(QStringLiteral("Query2"));
+  ASSERT_EQ(platform::SetCurrentDir(QStringLiteral("C:\\Annan")), platform::kOk);
+  MakeKeys();
+  EXPECT_TRUE(platform::FileExists(Path("Tangenter.DB")));
+  unnamed.SetSQL({QStringLiteral("CREATE TABLE Egen (Nr Integer)")});
+  unnamed.ExecSQL();
+  EXPECT_TRUE(platform::FileExists(QStringLiteral("C:\\Annan\\Egen.DB")));
+  EXPECT_FALSE(platform::FileExists(Path("Egen.DB")));
+
+  query_.SetDatabaseName(platform::Folder::Resolve(QStringLiteral("DBDEMOS")));
+  EXPECT_EQ(query_.DatabaseName(), QStringLiteral("DBDEMOS"));
+  EXPECT_EQ(FailureOf([&] { MakeKeys(); }), QStringLiteral("Invalid database name.\r\nDatabase: DBDEMOS"));
 }
 
 TEST_F(DataSetTest, QueryResultFieldsAndChecks) {

@@ -123,7 +123,7 @@ class KassaTest : public TablesTest {
   // Runs the whole restructure as the window does.
   // Returns the notice for what could not follow.
   static QString Run(tables::TQuery& query) {
-    return tk::Restructure(query, kDir, [](const QStringList& lines) { return lines.join(u'\n'); });
+    return tk::Restructure(query, platform::Folder::Resolve(kDir), [](const QStringList& lines) { return lines.join(u'\n'); });
   }
   static QString Run() {
     tables::TQuery query(QStringLiteral("Query1"));

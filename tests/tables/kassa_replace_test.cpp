@@ -131,14 +131,14 @@ TEST_F(KassaReplaceTest, KassaInUseByAnotherProgramIsRefusedBeforeAnythingMoves)
       {"a query result",
        [] {
          query = std::make_unique<tables::TQuery>(QStringLiteral("Query1"));
-         query->SetDatabaseName(kDir);
+         query->SetDatabaseName(platform::Folder::Resolve(kDir));
          query->SetSQL({QStringLiteral("select * from Kassa")});
          query->Open();
        }},
       {"a table open for appending (lets its .DB be deleted)",
        [] {
          table = std::make_unique<tables::TTable>(QStringLiteral("Table1"));
-         table->SetDatabaseName(kDir);
+         table->SetDatabaseName(platform::Folder::Resolve(kDir));
          table->SetTableName(QStringLiteral("Kassa.DB"));
          table->Open();
        }},

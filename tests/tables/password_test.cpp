@@ -30,7 +30,7 @@ class PasswordTest : public TablesTest {
       titles_ << dialog.windowTitle();
       return answer_(dialog);
     });
-    query_.SetDatabaseName(kDir);
+    query_.SetDatabaseName(platform::Folder::Resolve(kDir));
   }
   void TearDown() override { tables::SetPasswordDialogHook(old_); }
 

@@ -67,7 +67,7 @@ class SharingTest : public TablesTest {
   SharingTest() {
     Sql(QStringLiteral("create table Kassa (Kassanr Integer, Vara Char(20), primary key (Kassanr))"));
     Sql(QStringLiteral("insert into Kassa (Kassanr, Vara) values (1, 'Kaffe')"));
-    table_.SetDatabaseName(kDir);
+    table_.SetDatabaseName(platform::Folder::Resolve(kDir));
     table_.SetTableName(QStringLiteral("Kassa.DB"));
   }
 
@@ -79,7 +79,7 @@ class SharingTest : public TablesTest {
 TEST_F(SharingTest, AnOpenResultInAnotherProcessKeepsTheTableWhole) {
   Holder holder([] {
     static tables::TQuery other(QStringLiteral("Query1"));
-    other.SetDatabaseName(kDir);
+    other.SetDatabaseName(platform::Folder::Resolve(kDir));
     other.SetSQL({QStringLiteral("select * from Kassa")});
     other.Open();
   });
@@ -102,7 +102,7 @@ TEST_F(SharingTest, AnOpenResultInAnotherProcessKeepsTheTableWhole) {
 TEST_F(SharingTest, AnOpenTableInAnotherProcessIsNeitherEmptiedNorDropped) {
   Holder holder([] {
     static tables::TTable other(QStringLiteral("Table1"));
-    other.SetDatabaseName(kDir);
+    other.SetDatabaseName(platform::Folder::Resolve(kDir));
     other.SetTableName(QStringLiteral("Kassa.DB"));
     other.Open();
   });
@@ -121,7 +121,7 @@ TEST_F(SharingTest, PostedRecordsSurviveAKilledProgram) {
   const pid_t pid = fork();
   if (pid == 0) {
     tables::TTable table(QStringLiteral("Table1"));
-    table.SetDatabaseName(kDir);
+    table.SetDatabaseName(platform::Folder::Resolve(kDir));
     table.SetTableName(QStringLiteral("Kassa.DB"));
     table.Open();
     for (int nr : {5, 3}) {

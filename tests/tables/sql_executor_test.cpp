@@ -249,8 +249,8 @@ TEST_F(SqlExecutorTest, DatabaseNamesAndTableNames) {
   layout_.AddDrive('d');
   ASSERT_EQ(platform::SetCurrentDir(QStringLiteral("D:\\")), platform::kOk);
   EXPECT_EQ(te::TablePath(dir, QStringLiteral("\\Arkiv\\Kassa")), QStringLiteral("C:\\Arkiv\\Kassa.DB"));
-  EXPECT_EQ(tables::DatabaseFolder(kDir).Path(), kDir);
-  EXPECT_EQ(FailureOf([] { tables::DatabaseFolder(QStringLiteral("DBDEMOS")); }),
+  EXPECT_EQ(tables::DatabaseFolder(platform::Folder::Resolve(kDir)).Path(), kDir);
+  EXPECT_EQ(FailureOf([] { tables::DatabaseFolder(platform::Folder::Resolve(QStringLiteral("DBDEMOS"))); }),
             QStringLiteral("Invalid database name.\r\nDatabase: DBDEMOS"));
 }
 

@@ -3,9 +3,6 @@
 // where the data is intact and refusing where it is not.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -17,6 +14,7 @@
 #include "tables/engine/secondary_index.h"
 #include "tables/engine/table.h"
 #include "tables/engine/table_check.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_layout.h"
 #include "tests/tables/engine/engine_test_util.h"
 
@@ -24,25 +22,11 @@ namespace te = tables::engine;
 namespace fs = std::filesystem;
 using enginetest::ErrorOf;
 using enginetest::Field;
+using testsupport::ToolResult;
 
 namespace {
 
-struct Result {
-  std::string out;
-  int status;
-};
-
-Result Check(const std::string& args) {
-  const std::string command = std::string(TABLECHECK_PATH) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  Result r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
-  const int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+ToolResult Check(const std::string& args) { return testsupport::RunTool(TABLECHECK_PATH, args); }
 
 const QString kTable = QStringLiteral("C:\\T.DB");
 constexpr int kXRecordSize = 10; // Day, Id, Blk Num
@@ -83,7 +67,7 @@ class TablecheckTest : public ::testing::Test {
 };
 
 TEST_F(TablecheckTest, ACleanTableIsOkAndWrongUsageIsTwo) {
-  Result r = Check(Path());
+  ToolResult r = Check(Path());
   EXPECT_EQ(r.out, "ok\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Check("").status, 2);
@@ -136,7 +120,7 @@ TEST_F(TablecheckTest, DamagedIndexesAreNamedAndRepairedFromTheRecords) {
     layout_.WriteFile("T.Y02", y);
     c.apply(*this);
     const QByteArray data = layout_.ReadFile("T.DB");
-    Result r = Check(Path());
+    ToolResult r = Check(Path());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find(c.finding), std::string::npos) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
@@ -168,7 +152,7 @@ TEST_F(TablecheckTest, DamagedDataIsReportedAndNotRepaired) {
     layout_.WriteFile("T.DB", db);
     Patch("T.DB", c.at, [&](QByteArray& b) { b[c.at] = static_cast<char>(c.to); });
     const QByteArray damaged = layout_.ReadFile("T.DB");
-    Result r = Check(Path());
+    ToolResult r = Check(Path());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find(c.finding), std::string::npos) << r.out;
     r = Check("--repair " + Path());
@@ -179,7 +163,7 @@ TEST_F(TablecheckTest, DamagedDataIsReportedAndNotRepaired) {
   }
   // A header that promises more blocks than the file holds.
   layout_.WriteFile("T.DB", db.left(0x800 + 2 * 2048));
-  const Result r = Check(Path());
+  const ToolResult r = Check(Path());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("T.DB: The file is shorter than its blocks."), std::string::npos) << r.out;
 }

@@ -15,13 +15,11 @@
 #include <QString>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
-#include "platform/environment.h"
-#include "platform/exceptions.h"
 #include "platform/winpath.h"
 #include "tables/engine/table_check.h"
+#include "tools/support/host_files.h"
 
 namespace te = tables::engine;
 
@@ -60,12 +58,7 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty()) return Usage();
-  // Host paths reach the engine as Windows names on drive Z:.
-  const std::string cwd = std::filesystem::current_path().string();
-  platform::ScopedEnvironment env("", cwd);
-  const std::string absolute = std::filesystem::absolute(file).lexically_normal().string();
-  const QString name = platform::Environment::Current().Layout().ToWindows(absolute);
-  try {
+  return tools::RunOnHostFile(file, [&](const QString& name) {
     te::TableCheck check = te::CheckTable(name, password);
     if (!repair || check.findings.isEmpty()) return Report(check) ? 0 : 1;
     for (const QString& finding : check.findings) Print(finding);
@@ -78,9 +71,5 @@ int main(int argc, char** argv) {
       Print(platform::winpath::FileName(rebuilt) + QStringLiteral(": rebuilt"));
     }
     return Report(te::CheckTable(name, password)) ? 0 : 1;
-  } catch (const platform::Exception& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-    return 1;
-  }
+  });
 }

@@ -7,12 +7,10 @@
 #include <QString>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
-#include "platform/environment.h"
-#include "platform/exceptions.h"
 #include "tables/engine/table.h"
+#include "tools/support/host_files.h"
 
 namespace te = tables::engine;
 
@@ -101,12 +99,7 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty()) return Usage();
-  // Host paths reach the engine as Windows names on drive Z:.
-  const std::string cwd = std::filesystem::current_path().string();
-  platform::ScopedEnvironment env("", cwd);
-  const std::string absolute = std::filesystem::absolute(file).lexically_normal().string();
-  const QString name = platform::Environment::Current().Layout().ToWindows(absolute);
-  try {
+  return tools::RunOnHostFile(file, [&](const QString& name) {
     std::unique_ptr<te::Table> table = te::Table::Open(name, te::OpenOptions{false, password});
     const std::vector<te::FieldDef>& fields = table->Fields();
     QString line;
@@ -131,10 +124,6 @@ int main(int argc, char** argv) {
       }
     }
     std::fwrite(out.constData(), 1, static_cast<std::size_t>(out.size()), stdout);
-  } catch (const platform::Exception& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-    return 1;
-  }
-  return 0;
+    return 0;
+  });
 }

@@ -121,7 +121,7 @@ TEST_F(KeyTableBuildWindow, OpenQueryUnderAnotherNameRefusesAfterDeletingTheOldT
   WriteKeys("1,1,A\n");
   Click6();
   ASSERT_TRUE(failures_.isEmpty());
-  form_->Query1.SetDatabaseName(QStringLiteral("C:\\Annan"));
+  form_->Query1.SetDatabaseName(platform::Folder::Resolve(QStringLiteral("C:\\Annan")));
   form_->Query1.SetSQL({QStringLiteral("select * from Tangenter")});
   form_->Query1.Open();
   messages_.clear();
@@ -135,7 +135,7 @@ TEST_F(KeyTableBuildWindow, OpenTableUnderAnotherNameRefuses) {
   layout_.MakeDir("Annan");
   te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Annan")),
               QStringLiteral("CREATE TABLE Tangenter ( Kassanr Integer, Tangent Integer, Vara Char(20))"));
-  form_->Table1.SetDatabaseName(QStringLiteral("C:\\Annan"));
+  form_->Table1.SetDatabaseName(platform::Folder::Resolve(QStringLiteral("C:\\Annan")));
   form_->Table1.SetTableName(QStringLiteral("Tangenter.DB"));
   form_->Table1.Open();
   WriteKeys("1,1,A\n");

@@ -115,7 +115,7 @@ TEST_F(RestructTest, FailuresAreShownAndTheGridStaysHidden) {
                           QStringLiteral("CREATE TABLE T (A Integer)"));
   form.Memo2->clear();
   form.Query1.Close();
-  form.Query1.SetDatabaseName(QStringLiteral("C:\\Annan"));
+  form.Query1.SetDatabaseName(platform::Folder::Resolve(QStringLiteral("C:\\Annan")));
   form.Query1.SetSQL({QStringLiteral("select * from T")});
   form.Query1.Open();
   FromLoop(form, &app::TForm2::Button8Click);

@@ -1,10 +1,10 @@
 // tabledump's output format, run as its own process.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "tables/engine/table.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_layout.h"
 #include "tests/tables/engine/engine_test_util.h"
 
@@ -12,25 +12,11 @@ namespace te = tables::engine;
 using enginetest::Field;
 using te::FieldType;
 using te::Value;
+using testsupport::ToolResult;
 
 namespace {
 
-struct Result {
-  std::string out;
-  int status;
-};
-
-Result Dump(const std::string& args) {
-  const std::string command = std::string(TABLEDUMP_PATH) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  Result r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
-  const int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+ToolResult Dump(const std::string& args) { return testsupport::RunTool(TABLEDUMP_PATH, args); }
 
 TEST(TabledumpTest, PrintsFieldsAndRecordsInItsFormat) {
   testsupport::TempLayout layout;
@@ -52,7 +38,7 @@ TEST(TabledumpTest, PrintsFieldsAndRecordsInItsFormat) {
     t->Add({1});
     t->Close();
   }
-  const Result r = Dump(layout.Host("Dump.DB"));
+  const ToolResult r = Dump(layout.Host("Dump.DB"));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "Id:+,Name:A12,Day:D,S:S,I:I,N:N,M:$,L:L,T:T,At:@,Dec:#2,Y:Y2,Memo:M15,G:G10\n"
@@ -64,10 +50,10 @@ TEST(TabledumpTest, PrintsFieldsAndRecordsInItsFormat) {
 TEST(TabledumpTest, ReportsEngineErrorsWithStatusOne) {
   testsupport::TempLayout layout;
   layout.WriteFile("Bad.DB", QByteArray(100, '\x01'));
-  const Result bad = Dump(layout.Host("Bad.DB"));
+  const ToolResult bad = Dump(layout.Host("Bad.DB"));
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("Corrupt table/index header."), std::string::npos) << bad.out;
-  const Result missing = Dump(layout.Host("Nothing.DB"));
+  const ToolResult missing = Dump(layout.Host("Nothing.DB"));
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.out.find("Table does not exist."), std::string::npos) << missing.out;
 }
