@@ -234,8 +234,18 @@ ErrorCode Environment::ToHost(const QString& name, std::string* hostPath) const 
 }
 
 ErrorCode Environment::SetCurrentDirectory(const QString& path) {
+  QString directory;
+  if (ErrorCode error = CheckDirectory(path, current_, &directory); error != kOk) return error;
+  current_ = directory;
+  return kOk;
+}
+
+ErrorCode Environment::CheckDirectory(const QString& path, const QString& base,
+                                      QString* directory) const {
   if (path.isEmpty()) return kErrorInvalidName;
-  const QString absolute = ExpandFileName(path);
+  // Made absolute against `base`: what ToHost finds no longer depends on the
+  // current directory.
+  const QString absolute = winpath::Expand(path, base);
   std::string host;
   if (ErrorCode error = ToHost(absolute, &host); error != kOk) return error;
   // A removable or CD-ROM drive without a medium reports "not ready" even
@@ -255,7 +265,7 @@ ErrorCode Environment::SetCurrentDirectory(const QString& path) {
   QString kept = absolute;
   const bool driveRoot = kept.size() == 3 && !winpath::DriveLetterOf(kept).isNull();
   while (!driveRoot && kept.endsWith(u'\\')) kept.chop(1);
-  current_ = kept;
+  *directory = std::move(kept);
   return kOk;
 }
 

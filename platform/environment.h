@@ -74,6 +74,12 @@ class Environment {
   // Fails with the system's code (and changes nothing) when `path` is not an
   // existing folder.
   ErrorCode SetCurrentDirectory(const QString& path);
+  // Checks `path` as SetCurrentDirectory would if `base` were the current
+  // directory, and changes nothing: the same failure, or kOk with the
+  // spelling the current directory would take in `*directory`.
+  ErrorCode CheckDirectory(const QString& path, const QString& base, QString* directory) const;
+  // Makes a spelling that CheckDirectory gave the current directory.
+  void SetCheckedDirectory(const QString& directory) { current_ = directory; }
 
   // `name` made absolute against the current directory.
   QString ExpandFileName(const QString& name) const;
@@ -124,6 +130,12 @@ inline QString ExpandFileName(const QString& name) {
 inline QString GetCurrentDir() { return Environment::Current().CurrentDirectory(); }
 inline ErrorCode SetCurrentDir(const QString& path) {
   return Environment::Current().SetCurrentDirectory(path);
+}
+inline ErrorCode CheckDir(const QString& path, const QString& base, QString* directory) {
+  return Environment::Current().CheckDirectory(path, base, directory);
+}
+inline void SetCheckedDir(const QString& directory) {
+  Environment::Current().SetCheckedDirectory(directory);
 }
 
 }  // namespace platform

@@ -15,20 +15,16 @@ namespace browser {
 
 namespace {
 
-void Enter(const QString& path) {
-  if (platform::ErrorCode error = platform::SetCurrentDir(path); error != platform::kOk) {
-    throw platform::EInOutError(static_cast<int>(error));
-  }
-}
-
-// Makes `directory` the process's current directory again if it still
-// exists.
-void PutBack(const QString& directory) {
-  if (platform::DirectoryExists(directory)) platform::SetCurrentDir(directory);
-}
-
 void ThrowIfFailed(platform::ErrorCode error) {
   if (error != platform::kOk) throw platform::EInOutError(static_cast<int>(error));
+}
+
+// The folder that entering `path` from `base` would make current, checked
+// without entering it; the system's code is thrown when it cannot be entered.
+QString Checked(const QString& path, const QString& base) {
+  QString directory;
+  ThrowIfFailed(platform::CheckDir(path, base, &directory));
+  return directory;
 }
 
 }  // namespace
@@ -55,7 +51,11 @@ void BrowserModel::BuildDrives() {
 }
 
 void BrowserModel::ChooseDrive(QChar letter) {
-  if (SelectDrive(letter)) EnterDrive(drive_, true);
+  if (!SelectDrive(letter)) return;
+  const QString directory = DriveFolder(drive_);
+  if (directory.isEmpty()) return;
+  ReadFolder(directory, true);
+  PassOn();
 }
 
 bool BrowserModel::SelectDrive(QChar letter) {
@@ -73,18 +73,9 @@ bool BrowserModel::SelectDrive(QChar letter) {
   return true;
 }
 
-void BrowserModel::EnterDrive(QChar letter, bool build) {
-  if (!folder_.isEmpty() && letter.toLower() == folder_[0].toLower()) return;
-  const QString saved = platform::GetCurrentDir();
-  Enter(QString(letter) + u':');
-  if (!build) return;
-  try {
-    ReadFolder(platform::GetCurrentDir());
-  } catch (...) {
-    PutBack(saved);
-    throw;
-  }
-  PassOn();
+QString BrowserModel::DriveFolder(QChar letter) const {
+  if (!folder_.isEmpty() && letter.toLower() == folder_[0].toLower()) return QString();
+  return Checked(QString(letter) + u':', platform::GetCurrentDir());
 }
 
 // --- Folder ---
@@ -92,7 +83,7 @@ void BrowserModel::EnterDrive(QChar letter, bool build) {
 void BrowserModel::ShowFolder() {
   if (folderShown_) return;
   folderShown_ = true;
-  ReadFolder(folder_);
+  ReadFolder(folder_, false);
 }
 
 bool BrowserModel::SameFolder(const QString& a, const QString& b) const {
@@ -100,7 +91,7 @@ bool BrowserModel::SameFolder(const QString& a, const QString& b) const {
   return a.toLower() == b.toLower();
 }
 
-void BrowserModel::ReadFolder(const QString& directory) {
+void BrowserModel::ReadFolder(const QString& directory, bool enter) {
   // Everything is gathered first and shown in one step; a folder that
   // cannot be listed changes nothing.
   FolderRows rows = AncestorRows(directory);
@@ -119,6 +110,7 @@ void BrowserModel::ReadFolder(const QString& directory) {
   }
   platform::SortNamesIgnoringCase(&folders, true);
   for (QString& folder : folders) rows.rows.push_back({std::move(folder), FolderKind::kClosed});
+  if (enter) platform::SetCheckedDir(directory);
   preservesCase_ = flagsRead && (volume.casePreserved || volume.caseSensitive);
   caseSensitive_ = flagsRead && volume.caseSensitive;
   folder_ = directory;
@@ -128,34 +120,28 @@ void BrowserModel::ReadFolder(const QString& directory) {
 
 void BrowserModel::OpenFolder(const QString& path) {
   if (path.isEmpty() || SameFolder(path, folder_)) return;
+  const QString current = platform::GetCurrentDir();
 
-  // Check by entering: the drive if it exists, the parent, the folder.
-  const QString saved = platform::GetCurrentDir();
+  // Checked as from the drive's root where it exists: the parent, then the
+  // folder from the parent.
   const QString drive = DrivePartOf(path);
+  QString base = current;
   if (!drive.isEmpty() && platform::DirectoryExists(drive + u'\\')) {
-    platform::SetCurrentDir(drive + u'\\');
+    QString root;
+    if (platform::CheckDir(drive + u'\\', base, &root) == platform::kOk) base = root;
   }
-  platform::ErrorCode error = platform::SetCurrentDir(ParentOf(path));
-  if (error == platform::kOk) error = platform::SetCurrentDir(path);
-  PutBack(saved);
-  ThrowIfFailed(error);
+  Checked(path, Checked(ParentOf(path), base));
 
-  // Until the new folder's rows are read the folder stays the one shown: a
-  // folder that can be entered but not listed is never shown under the old
-  // rows.
-  try {
-    if (drive.toLower() != DrivePartOf(folder_).toLower() && path.size() >= 2 &&
-        path[1] == u':') {
-      // The drive list follows; the rows are built once, for the folder.
-      if (SelectDrive(path[0])) EnterDrive(drive_, false);
-    }
-    Enter(path);
-    // The system's spelling of the folder.
-    ReadFolder(platform::GetCurrentDir());
-  } catch (...) {
-    PutBack(saved);
-    throw;
+  // Taken from the current directory, or from the folder a change of drive
+  // enters: the drive list follows first, and the rows are built once, for
+  // the folder. Until they are read the folder stays the one shown: a folder
+  // that can be entered but not listed is never shown under the old rows.
+  base = current;
+  if (drive.toLower() != DrivePartOf(folder_).toLower() && path.size() >= 2 &&
+      path[1] == u':' && SelectDrive(path[0])) {
+    if (const QString entered = DriveFolder(drive_); !entered.isEmpty()) base = entered;
   }
+  ReadFolder(Checked(path, base), true);
   PassOn();
 }
 
@@ -189,7 +175,9 @@ void BrowserModel::SetMask(const QString& mask) {
 }
 
 void BrowserModel::ReadFiles() {
-  Enter(fileFolder_);
+  // Listed by its name, without entering it; a folder that cannot be entered
+  // fails as entering it would.
+  Checked(fileFolder_, platform::GetCurrentDir());
   // The rows are replaced only once every pattern has been listed.
   SortedFileRows rows;
   {

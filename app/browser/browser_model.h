@@ -3,18 +3,25 @@
 // and the file list observe one model and draw it; the model is the only
 // place that enters a folder.
 //
-// Every move changes the process's current directory, and every change must
-// succeed: a failure is thrown (platform::EInOutError, the system's code).
+// Every move checks that its folder can be entered, without entering it, and
+// reads its rows; only then does the folder become the process's current
+// directory, once. A failure is thrown (platform::EInOutError, the system's
+// code); a folder that fails its check or its reading leaves the current
+// directory as it was.
 //   - Choosing a drive selects it first; when entering it fails, the drive
 //     stays selected while the folder and the files stay as they were, and
 //     choosing the same drive again does nothing.
-//   - Opening a folder checks it by entering it (the current directory is put
-//     back); a folder that cannot be entered or listed leaves the folder, its
-//     rows and the files as they were, and the current directory is put back.
-//     Afterwards the current directory is the opened folder.
-//   - Reading the files enters their folder and lists it; a failure of either
-//     comes before the rows are replaced. From the moment a name lands at
-//     index 100 until the reading ends the pointer is the hourglass.
+//   - Opening a folder checks it as entering its parent and then it from its
+//     drive's root would, then takes its name from the current directory
+//     (from the new drive's folder after a change of drive); a folder that
+//     cannot be entered or listed leaves the folder, its rows and the files
+//     as they were. Afterwards the current directory is the opened folder.
+//   - Reading the files checks their folder as entering it would and lists
+//     it by its name, leaving the current directory where it is; a failure
+//     of either comes before the rows are replaced, and after a move it
+//     leaves the files on their folder while the move stays made. From the
+//     moment a name lands at index 100 until the reading ends the pointer is
+//     the hourglass.
 // Each part is built when its control is first shown (the Show... calls);
 // until then the file rows are not read.
 #pragma once
@@ -98,12 +105,14 @@ class BrowserModel : public QObject {
   // Selects `letter` and its entry; false when an entry is selected and it
   // is that drive already.
   bool SelectDrive(QChar letter);
-  // The folder's part of ChooseDrive: enters `letter` unless the folder is on
-  // it; builds the rows and passes the change on only when `build`.
-  void EnterDrive(QChar letter, bool build);
-  // Reads the rows of `directory`; only when that succeeds does it become
-  // the folder, with those rows.
-  void ReadFolder(const QString& directory);
+  // The folder that choosing drive `letter` enters, as the system spells it,
+  // or empty when the folder is on that drive already; throws when it
+  // cannot be entered.
+  QString DriveFolder(QChar letter) const;
+  // Reads the rows of `directory`, a folder checked as the current
+  // directory would take it; only when that succeeds does it become the
+  // folder, with those rows, and when `enter` the current directory too.
+  void ReadFolder(const QString& directory, bool enter);
   // The file folder follows the folder.
   void PassOn();
   void SetFileFolder(const QString& directory);

@@ -108,4 +108,37 @@ TEST(CurrentDirectory, SetReadAndRelativeNames) {
   EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\"));
 }
 
+// A check from another folder than the current one gives what entering from
+// there would, and enters nothing.
+TEST(CurrentDirectory, CheckedFromAnotherFolder) {
+  testsupport::TempLayout layout;
+  layout.MakeDir("Morvalla/Sub");
+  fs::create_directories(layout.AddDrive('d') + "/Kassa");
+  const struct {
+    const char* base;
+    const char* path;
+    platform::ErrorCode code;
+    const char* directory;
+  } cases[] = {
+      {"C:\\Morvalla", "Sub", platform::kOk, "C:\\Morvalla\\Sub"},
+      {"c:\\morvalla", "sub\\", platform::kOk, "c:\\morvalla\\sub"},
+      {"C:\\Morvalla", "..", platform::kOk, "C:\\"},
+      {"C:\\Morvalla", "\\Morvalla\\Sub", platform::kOk, "C:\\Morvalla\\Sub"},
+      {"C:\\Morvalla", "D:Kassa", platform::kOk, "D:\\Kassa"},
+      {"d:\\", "D:Kassa", platform::kOk, "d:\\Kassa"},
+      {"C:\\Morvalla", "Missing", platform::kErrorFileNotFound, ""},
+      {"C:\\Morvalla", "Missing\\Sub", platform::kErrorPathNotFound, ""},
+  };
+  for (const auto& c : cases) {
+    QString directory = QStringLiteral("untouched");
+    EXPECT_EQ(platform::CheckDir(QString::fromLatin1(c.path), QString::fromLatin1(c.base), &directory),
+              c.code)
+        << c.base << " " << c.path;
+    if (c.code == platform::kOk) {
+      EXPECT_EQ(directory, QString::fromLatin1(c.directory)) << c.path;
+    }
+    EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\"));
+  }
+}
+
 }  // namespace

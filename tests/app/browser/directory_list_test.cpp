@@ -267,6 +267,56 @@ TEST_F(DirectoryList, OpeningAPathOnAnotherDriveChangesTheDriveListFirst) {
   EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("D:\\Kassa\\Dag"));
 }
 
+// A name that is not absolute is checked as if from the root of the drive it
+// names (or of the current drive), its parent first, and then taken from the
+// current directory; a change of drive first makes that drive's root the
+// base. The shown folder has the system's spelling of what was entered.
+TEST_F(DirectoryList, NamesOpenedAgainstTheCurrentDirectoryOrTheirDrivesRoot) {
+  const std::string d = layout.AddDrive('d');
+  fs::create_directories(d + "/Kassa");
+  for (const char* dir : {"Sub", "Netdir/Sub", "Netdir/Only"}) layout.MakeDir(dir);
+  layout.WriteFile("Morvalla/Dagrapport.ini", "x");
+  const struct {
+    const char* path;
+    const char* opened;  // empty when the open fails
+    int error;
+    char16_t drive;  // the drive list's drive afterwards
+  } cases[] = {
+      {"D:Kassa", "d:\\Kassa", 0, u'd'},
+      {"D:", "d:\\", 0, u'd'},
+      {"C:Sub", "C:\\Netdir\\Sub", 0, u'c'},
+      {"Sub", "C:\\Netdir\\Sub", 0, u'c'},
+      {"C:Only", "", 2, u'c'},  // C:\Only, which is checked, is missing
+      {"Only", "", 2, u'c'},
+      {"..", "C:\\", 0, u'c'},
+      {"\\Morvalla\\Data", "C:\\Morvalla\\Data", 0, u'c'},
+      {"E:Kassa", "", 3, u'c'},  // no drive E:
+      {"C:\\Nothing\\Sub", "", 2, u'c'},
+      {"C:\\Nothing\\More\\Sub", "", 3, u'c'},
+      {"C:\\Morvalla\\Dagrapport.ini\\x", "", 267, u'c'},
+  };
+  for (const auto& c : cases) {
+    const QString path = QString::fromLatin1(c.path);
+    layout.Restart(QStringLiteral("C:\\Morvalla"));
+    MakeControls();
+    platform::SetCurrentDir(QStringLiteral("C:\\Netdir"));
+    int error = 0;
+    try {
+      dirs->OpenFolder(path);
+    } catch (const platform::EInOutError& failure) {
+      error = failure.ErrorCode();
+    }
+    EXPECT_EQ(error, c.error) << c.path;
+    const QString shown = c.error == 0 ? QString::fromLatin1(c.opened) : QStringLiteral("C:\\Morvalla");
+    EXPECT_EQ(dirs->Directory(), shown) << c.path;
+    EXPECT_EQ(files->Directory(), shown) << c.path;
+    EXPECT_EQ(platform::GetCurrentDir(), c.error == 0 ? shown : QStringLiteral("C:\\Netdir"))
+        << c.path;
+    EXPECT_EQ(drives->Drive(), QChar(c.drive)) << c.path;
+    window.reset();
+  }
+}
+
 // Scans a grabbed list for the left edge of each row's glyph: its black
 // outline starts in the glyph's first column.
 std::vector<int> GlyphLefts(TDirectoryListBox* list) {

@@ -1,5 +1,6 @@
 #include <QtTest/QTest>
 
+#include <functional>
 #include <vector>
 
 #include "app/browser/screen_cursor.h"
@@ -62,6 +63,27 @@ TEST_F(FileList, PlainMatchingFilesSortedIgnoringCaseUnderEveryPattern) {
   EXPECT_FALSE(files->Rows().contains(QStringLiteral("ny.ini")));
   files->SetMask(QStringLiteral("n*"));
   EXPECT_EQ(files->Rows(), QStringList{QStringLiteral("ny.ini")});
+}
+
+// The data directory made current elsewhere stays current while the list
+// reads its own folder again.
+TEST_F(FileList, ReadingAgainKeepsTheCurrentDirectory) {
+  layout.WriteFile("Data/a.ini", "x");
+  layout.WriteFile("Data/b.txt", "x");
+  layout.MakeDir("Annan");
+  MakeControls();
+  platform::SetCurrentDir(QStringLiteral("C:\\Annan"));
+  const std::function<void()> reads[] = {
+      [this] { files->ReadFileNames(); },
+      [this] { files->SetMask(QStringLiteral("*.txt")); },
+  };
+  for (const auto& read : reads) {
+    read();
+    EXPECT_EQ(files->Directory(), QStringLiteral("C:\\Data"));
+    EXPECT_EQ(files->Rows().size(), 1);
+    EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Annan"));
+  }
+  EXPECT_EQ(files->Rows(), QStringList{QStringLiteral("b.txt")});
 }
 
 TEST_F(FileList, HiddenAndSystemFilesAreLeftOutReadOnlyAndArchivedStay) {
