@@ -87,7 +87,7 @@ void TField::SetAsString(const QString& text) {
 TDataSet::~TDataSet() = default;
 
 void TDataSet::Fail(const QString& text) const {
-  throw platform::EDatabaseError::ForComponent(name_, text);
+  throw engine::EDatabaseError::ForComponent(name_, text);
 }
 
 void TDataSet::CheckInactive() const {

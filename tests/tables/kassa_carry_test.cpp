@@ -181,7 +181,7 @@ TEST_F(KassaCarryTest, AnEncryptedKassaStaysEncryptedWithTheSamePassword) {
     try {
       te::Table::Open(KassaDb(), te::OpenOptions{false, QString::fromLatin1(wrong)});
       ADD_FAILURE() << "opened";
-    } catch (const platform::EDBEngineError& e) {
+    } catch (const tables::engine::EDBEngineError& e) {
       EXPECT_EQ(e.ErrorCode(), te::kNoTableRights);
     }
   }
