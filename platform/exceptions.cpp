@@ -44,8 +44,4 @@ EConvertError EConvertError::InvalidInteger(const QString& text) {
   return EConvertError(QStringLiteral("''%1'' is not a valid integer value").arg(text));
 }
 
-EInvalidOperation EInvalidOperation::TextExceedsMemoCapacity() {
-  return EInvalidOperation(QStringLiteral("Text exceeds memo capacity"));
-}
-
 }  // namespace platform

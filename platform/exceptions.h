@@ -95,10 +95,4 @@ class EConvertError : public Exception {
   static EConvertError InvalidInteger(const QString& text);
 };
 
-class EInvalidOperation : public Exception {
- public:
-  using Exception::Exception;
-  static EInvalidOperation TextExceedsMemoCapacity();
-};
-
 }  // namespace platform
