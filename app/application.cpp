@@ -4,8 +4,10 @@
 #include <QFontDatabase>
 
 #include "app/messages/failure_display.h"
+#include "app/password_dialog.h"
 #include "app/truetype_metrics.h"
 #include "platform/files.h"
+#include "tables/engine/session.h"
 
 namespace app {
 
@@ -13,6 +15,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   QFont font(EnsureTahoma());
   font.setPixelSize(11);
   setFont(font);
+  tables::engine::Session::Get().SetPasswordPrompt(&AskPassword);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -1,5 +1,6 @@
 // The application object: the one place where failures that end a handler
-// are caught and shown, and the window font's set-up.
+// are caught and shown, the window font's set-up, and the dialog "Enter
+// password" as the engine's password prompt.
 #pragma once
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "platform/exceptions.h"
+#include "app/picture_errors.h"
 
 namespace app {
 
@@ -40,7 +40,7 @@ struct Decompressor {
   Decompressor(const Decompressor&) = delete;
   Decompressor& operator=(const Decompressor&) = delete;
 
-  [[noreturn]] void Fail() const { throw platform::EJPEG(errors.base.msg_code); }
+  [[noreturn]] void Fail() const { throw EJPEG(errors.base.msg_code); }
 };
 
 // Starts decompression and reads the header. Only C calls between setjmp and
@@ -57,7 +57,7 @@ bool StartAndReadHeader(Decompressor& d, const QByteArray& data) {
 void CheckSize(Decompressor& d) {
   const long long pixels =
       static_cast<long long>(d.cinfo.image_width) * static_cast<long long>(d.cinfo.image_height);
-  if (pixels > kMaxJpegPixels) throw platform::EJPEG(JERR_IMAGE_TOO_BIG);
+  if (pixels > kMaxJpegPixels) throw EJPEG(JERR_IMAGE_TOO_BIG);
 }
 
 bool DecodeInto(Decompressor& d, QImage* image, bool quantize) {
@@ -107,7 +107,7 @@ QImage DecodeJpeg(const QByteArray& data, bool quantize) {
   QImage image(static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height),
                indexed ? QImage::Format_Indexed8
                        : (cmyk ? QImage::Format_RGB32 : QImage::Format_RGB888));
-  if (image.isNull()) throw platform::EJPEG(JERR_OUT_OF_MEMORY);
+  if (image.isNull()) throw EJPEG(JERR_OUT_OF_MEMORY);
   if (!DecodeInto(d, &image, indexed)) d.Fail();
   if (cmyk) {
     // Four bytes C, M, Y, K per pixel, inverted as Adobe writes them.

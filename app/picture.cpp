@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "app/jpeg_decoder.h"
+#include "app/picture_errors.h"
 #include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
@@ -21,7 +22,7 @@ Kind KindOf(const QString& name) {
   if (lower == u"jpg" || lower == u"jpeg") return Kind::kJpeg;
   if (lower == u"bmp") return Kind::kBitmap;
   if (lower == u"ico") return Kind::kIcon;
-  throw platform::EInvalidGraphic::UnknownExtension(ext);
+  throw EInvalidGraphic::UnknownExtension(ext);
 }
 
 bool LowColourDisplay() {
@@ -48,8 +49,8 @@ void TPicture::LoadFromFile(const QString& name) {
   }
   QImage image;
   if (!image.loadFromData(bytes, kind == Kind::kBitmap ? "BMP" : "ICO")) {
-    throw platform::EInvalidGraphic(kind == Kind::kBitmap ? QStringLiteral("Bitmap image is not valid")
-                                                          : QStringLiteral("Icon image is not valid"));
+    throw EInvalidGraphic(kind == Kind::kBitmap ? QStringLiteral("Bitmap image is not valid")
+                                                : QStringLiteral("Icon image is not valid"));
   }
   jpeg_.clear();
   image_ = std::move(image);

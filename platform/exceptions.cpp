@@ -1,15 +1,6 @@
 #include "platform/exceptions.h"
 
-#include <QStringList>
-
 namespace platform {
-
-namespace {
-// "%.4x" of the message formatter: at least four upper-case hex digits.
-QString Hex4(std::uint16_t code) {
-  return QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0'));
-}
-}  // namespace
 
 Exception::Exception(QString message)
     : message_(std::move(message)), utf8_(message_.toUtf8()) {}
@@ -51,52 +42,6 @@ EInOutError EInOutError::ForFile(int errorCode, const QString& absoluteName) {
 
 EConvertError EConvertError::InvalidInteger(const QString& text) {
   return EConvertError(QStringLiteral("''%1'' is not a valid integer value").arg(text));
-}
-
-EInvalidOperation EInvalidOperation::TextExceedsMemoCapacity() {
-  return EInvalidOperation(QStringLiteral("Text exceeds memo capacity"));
-}
-
-EInvalidGraphic EInvalidGraphic::UnknownExtension(const QString& extension) {
-  return EInvalidGraphic(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
-}
-
-EJPEG::EJPEG(int messageNumber)
-    : EInvalidGraphic(QStringLiteral("JPEG error #%1").arg(messageNumber)) {}
-
-EDatabaseError EDatabaseError::ForComponent(const QString& componentName, const QString& text) {
-  if (componentName.isEmpty()) return EDatabaseError(text);
-  return EDatabaseError(componentName + QStringLiteral(": ") + text);
-}
-
-EDBEngineError::EDBEngineError(std::uint16_t errorCode, std::vector<EngineErrorEntry> entries,
-                               const TextOfCode& textOf, bool engineStarted)
-    : EDatabaseError(BuildMessage(errorCode, entries, textOf, engineStarted)),
-      errorCode_(errorCode),
-      entries_(std::move(entries)) {}
-
-QString EDBEngineError::BuildMessage(std::uint16_t errorCode,
-                                     const std::vector<EngineErrorEntry>& entries,
-                                     const TextOfCode& textOf, bool engineStarted) {
-  if (!engineStarted && errorCode != kCodeNeverInitialize) {
-    return QStringLiteral(
-               "An error occurred while attempting to initialize the Borland Database "
-               "Engine (error $%1)")
-        .arg(Hex4(errorCode));
-  }
-  QStringList lines;
-  auto add = [&lines](const QString& line) {
-    if (!line.isEmpty() && !lines.contains(line, Qt::CaseInsensitive)) lines.append(line);
-  };
-  if (errorCode != kCodeWithoutOwnText) add(textOf(errorCode));
-  for (const EngineErrorEntry& entry : entries) {
-    if (entry.nativeCode == 0 && errorCode != kCodeWithoutOwnText) add(textOf(entry.code));
-    add(entry.context.trimmed());
-  }
-  if (lines.isEmpty()) {
-    return QStringLiteral("BDE error $%1").arg(Hex4(errorCode));
-  }
-  return lines.join(QStringLiteral("\r\n"));
 }
 
 }  // namespace platform

@@ -3,17 +3,17 @@
 // Every failure of the program is an object of one family rooted at
 // `Exception`, carrying the text the operator will see. Handlers never catch
 // them: a failure ends the running handler and travels to the one failure
-// display of the application. The texts of the catalogue are built here and
-// nowhere else, by the named constructors of each kind.
+// display of the application. This file holds the root and the failures of
+// this layer; each layer above declares its own kinds beside its code (the
+// table engine's in tables/engine/engine_errors.h, the picture's in
+// app/picture_errors.h). The texts are built by the named constructors of
+// each kind and nowhere else.
 #pragma once
 
 #include <QString>
 #include <QByteArray>
 
-#include <cstdint>
 #include <exception>
-#include <functional>
-#include <vector>
 
 #include "platform/errors.h"
 
@@ -93,66 +93,6 @@ class EConvertError : public Exception {
   using Exception::Exception;
   // "''<text>'' is not a valid integer value"
   static EConvertError InvalidInteger(const QString& text);
-};
-
-class EInvalidOperation : public Exception {
- public:
-  using Exception::Exception;
-  static EInvalidOperation TextExceedsMemoCapacity();
-};
-
-class EInvalidGraphic : public Exception {
- public:
-  using Exception::Exception;
-  // "Unknown picture file extension (.<ext>)"
-  static EInvalidGraphic UnknownExtension(const QString& extension);
-};
-
-class EJPEG : public EInvalidGraphic {
- public:
-  // "JPEG error #<messageNumber>"
-  explicit EJPEG(int messageNumber);
-};
-
-// A failed check of the data-access layer. The text carries the component's
-// name and ": " when the component has a name.
-class EDatabaseError : public Exception {
- public:
-  using Exception::Exception;
-  static EDatabaseError ForComponent(const QString& componentName, const QString& text);
-};
-
-// One entry of the table engine's error context.
-struct EngineErrorEntry {
-  std::uint16_t code = 0;
-  std::int32_t nativeCode = 0;
-  QString context;
-};
-
-// A failure reported by the table engine, with the engine's list of errors.
-class EDBEngineError : public EDatabaseError {
- public:
-  using TextOfCode = std::function<QString(std::uint16_t)>;
-
-  // `textOf` gives the engine's text for a code; `engineStarted` is false
-  // when the engine could not be started at all.
-  EDBEngineError(std::uint16_t errorCode, std::vector<EngineErrorEntry> entries,
-                 const TextOfCode& textOf, bool engineStarted = true);
-
-  std::uint16_t ErrorCode() const { return errorCode_; }
-  const std::vector<EngineErrorEntry>& Entries() const { return entries_; }
-
-  static QString BuildMessage(std::uint16_t errorCode,
-                              const std::vector<EngineErrorEntry>& entries,
-                              const TextOfCode& textOf, bool engineStarted);
-
-  // Codes with a rule of their own in the message building.
-  static constexpr std::uint16_t kCodeWithoutOwnText = 0x2EC4;
-  static constexpr std::uint16_t kCodeNeverInitialize = 0x2F01;
-
- private:
-  std::uint16_t errorCode_;
-  std::vector<EngineErrorEntry> entries_;
 };
 
 }  // namespace platform

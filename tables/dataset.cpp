@@ -6,7 +6,6 @@
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/executor.h"
 #include "tables/engine/session.h"
-#include "tables/password_dialog.h"
 
 namespace tables {
 
@@ -22,14 +21,9 @@ engine::OpenOptions WriteOptions() {
   return options;
 }
 
-// The engine, started at the first table operation, asks the operator for
-// passwords through the dialog.
-void StartEngine() {
-  engine::Session& session = engine::Session::Get();
-  static const bool prompt = (session.SetPasswordPrompt(&AskPassword), true);
-  (void)prompt;
-  session.EnsureStarted();
-}
+// The engine starts at the first table operation; it asks the operator for
+// passwords through the prompt the program installed.
+void StartEngine() { engine::Session::Get().EnsureStarted(); }
 
 }  // namespace
 
@@ -87,7 +81,7 @@ void TField::SetAsString(const QString& text) {
 TDataSet::~TDataSet() = default;
 
 void TDataSet::Fail(const QString& text) const {
-  throw platform::EDatabaseError::ForComponent(name_, text);
+  throw engine::EDatabaseError::ForComponent(name_, text);
 }
 
 void TDataSet::CheckInactive() const {

@@ -24,6 +24,10 @@ EInvalidUtf8 EInvalidUtf8::ForFile(const QString& absoluteName) {
           .arg(absoluteName));
 }
 
+EInvalidOperation EInvalidOperation::TextExceedsMemoCapacity() {
+  return EInvalidOperation(QStringLiteral("Text exceeds memo capacity"));
+}
+
 QString LoadTextFile(const QString& name) {
   File file;
   if (ErrorCode error = File::Open(name, platform::kAccessRead, platform::kShareRead,
@@ -36,7 +40,7 @@ QString LoadTextFile(const QString& name) {
   // No encoding makes fewer than one UTF-16 unit of three bytes (after a
   // mark of at most three), so a larger file cannot fit and is not read.
   if (size > 3 * static_cast<std::uint64_t>(kMemoCapacity) + 3) {
-    throw platform::EInvalidOperation::TextExceedsMemoCapacity();
+    throw EInvalidOperation::TextExceedsMemoCapacity();
   }
   QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
   std::size_t got = 0;
@@ -48,7 +52,7 @@ QString LoadTextFile(const QString& name) {
   if (!DecodeFileBytes(bytes, &text)) {
     throw EInvalidUtf8::ForFile(platform::ExpandFileName(name));
   }
-  if (text.size() > kMemoCapacity) throw platform::EInvalidOperation::TextExceedsMemoCapacity();
+  if (text.size() > kMemoCapacity) throw EInvalidOperation::TextExceedsMemoCapacity();
   return text;
 }
 

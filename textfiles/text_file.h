@@ -31,6 +31,13 @@ class EInvalidUtf8 : public platform::EStreamError {
   using EStreamError::EStreamError;
 };
 
+// A text beyond kMemoCapacity: "Text exceeds memo capacity".
+class EInvalidOperation : public platform::Exception {
+ public:
+  using platform::Exception::Exception;
+  static EInvalidOperation TextExceedsMemoCapacity();
+};
+
 // The text of the named file, decoded and with CR LF line breaks
 // (text_codec.h). The file is opened for reading with read sharing only, so a
 // file another program holds for writing fails to open.

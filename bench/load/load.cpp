@@ -32,7 +32,6 @@
 
 #include "app/application.h"
 #include "bench/support/bench_window.h"
-#include "platform/exceptions.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/table.h"
 #include "tables/kassa/old_layout.h"
@@ -140,7 +139,7 @@ bool FillToTheLimit(const QString& db, bool keyed) {
   bool refused = false;
   try {
     table->Insert(BlockSizedRow(keyed ? 3 : 2 * kLimit + 2));
-  } catch (const platform::EDBEngineError& e) {
+  } catch (const te::EDBEngineError& e) {
     refused = e.ErrorCode() == te::kTableFull && e.Message().startsWith(QStringLiteral("Table is full."));
     if (!refused) std::fprintf(stderr, "refused with: %s\n", qPrintable(e.Message()));
   }

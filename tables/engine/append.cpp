@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/exceptions.h"
 #include "tables/engine/cipher.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/format.h"
@@ -59,7 +58,7 @@ void Table::Flush() {
     h_.autoIncrement = pendingAutoInc_;
     WriteHeader();
     UpdateSecondaryIndexes();
-  } catch (const platform::EDBEngineError&) {
+  } catch (const EDBEngineError&) {
     undo_ = nullptr;
     RollBack(undo);
     throw;
@@ -92,7 +91,7 @@ void Table::RollBack(Undo& undo) {
   h_ = std::move(undo.header);
   try {
     WriteHeader();  // written already when a later step failed
-  } catch (const platform::EDBEngineError&) {
+  } catch (const EDBEngineError&) {
     // The first failure is the one to report.
   }
   // The directory is read again from the blocks put back, when needed.
@@ -102,7 +101,7 @@ void Table::RollBack(Undo& undo) {
     try {
       LoadDirectory();
       WriteIndex();
-    } catch (const platform::EDBEngineError&) {
+    } catch (const EDBEngineError&) {
       // The first failure is the one to report.
     }
   }

@@ -1,12 +1,16 @@
 #include "tables/engine/engine_errors.h"
 
-#include "platform/exceptions.h"
-
-#include <vector>
+#include <QStringList>
 
 namespace tables::engine {
 
 namespace {
+
+// "%.4x" of the message formatter: at least four upper-case hex digits.
+QString Hex4(std::uint16_t code) {
+  return QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
 struct Entry {
   std::uint16_t code;
   const char* text;
@@ -50,24 +54,59 @@ QString EngineErrorText(std::uint16_t code) {
 }
 
 void ThrowEngineError(std::uint16_t code, const QString& file, const QString& detail) {
-  std::vector<platform::EngineErrorEntry> entries;
+  std::vector<EngineErrorEntry> entries;
   entries.push_back({code, 0, QStringLiteral("File: ") + file});
   if (!detail.isEmpty()) entries.push_back({code, 0, detail});
-  throw platform::EDBEngineError(code, std::move(entries), &EngineErrorText);
+  throw EDBEngineError(code, std::move(entries), &EngineErrorText);
 }
 
 void ThrowEngineErrorWith(std::uint16_t code, const QStringList& contexts) {
-  std::vector<platform::EngineErrorEntry> entries;
+  std::vector<EngineErrorEntry> entries;
   for (const QString& context : contexts) entries.push_back({code, 0, context});
-  throw platform::EDBEngineError(code, std::move(entries), &EngineErrorText);
+  throw EDBEngineError(code, std::move(entries), &EngineErrorText);
 }
 
 void ThrowIoError(std::uint16_t code, const QString& file, platform::ErrorCode systemCode) {
-  std::vector<platform::EngineErrorEntry> entries;
+  std::vector<EngineErrorEntry> entries;
   entries.push_back({code, 0, QStringLiteral("File: ") + file});
   entries.push_back({code, static_cast<std::int32_t>(systemCode),
                      platform::SysErrorMessage(systemCode)});
-  throw platform::EDBEngineError(code, std::move(entries), &EngineErrorText);
+  throw EDBEngineError(code, std::move(entries), &EngineErrorText);
+}
+
+EDatabaseError EDatabaseError::ForComponent(const QString& componentName, const QString& text) {
+  if (componentName.isEmpty()) return EDatabaseError(text);
+  return EDatabaseError(componentName + QStringLiteral(": ") + text);
+}
+
+EDBEngineError::EDBEngineError(std::uint16_t errorCode, std::vector<EngineErrorEntry> entries,
+                               const TextOfCode& textOf, bool engineStarted)
+    : EDatabaseError(BuildMessage(errorCode, entries, textOf, engineStarted)),
+      errorCode_(errorCode),
+      entries_(std::move(entries)) {}
+
+QString EDBEngineError::BuildMessage(std::uint16_t errorCode,
+                                     const std::vector<EngineErrorEntry>& entries,
+                                     const TextOfCode& textOf, bool engineStarted) {
+  if (!engineStarted && errorCode != kCodeNeverInitialize) {
+    return QStringLiteral(
+               "An error occurred while attempting to initialize the Borland Database "
+               "Engine (error $%1)")
+        .arg(Hex4(errorCode));
+  }
+  QStringList lines;
+  auto add = [&lines](const QString& line) {
+    if (!line.isEmpty() && !lines.contains(line, Qt::CaseInsensitive)) lines.append(line);
+  };
+  if (errorCode != kCodeWithoutOwnText) add(textOf(errorCode));
+  for (const EngineErrorEntry& entry : entries) {
+    if (entry.nativeCode == 0 && errorCode != kCodeWithoutOwnText) add(textOf(entry.code));
+    add(entry.context.trimmed());
+  }
+  if (lines.isEmpty()) {
+    return QStringLiteral("BDE error $%1").arg(Hex4(errorCode));
+  }
+  return lines.join(QStringLiteral("\r\n"));
 }
 
 }  // namespace tables::engine

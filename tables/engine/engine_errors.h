@@ -1,4 +1,4 @@
-// The engine's error codes and their texts, in one table.
+// The engine's failures, its error codes and their texts, in one table.
 //
 // Codes follow the numbering style of the suite's own database engine: the
 // high byte is the category, the low byte the error within it. The table in
@@ -46,10 +46,54 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "platform/errors.h"
+#include "platform/exceptions.h"
 
 namespace tables::engine {
+
+// A failed check of the data-access layer. The text carries the component's
+// name and ": " when the component has a name.
+class EDatabaseError : public platform::Exception {
+ public:
+  using Exception::Exception;
+  static EDatabaseError ForComponent(const QString& componentName, const QString& text);
+};
+
+// One entry of the table engine's error context.
+struct EngineErrorEntry {
+  std::uint16_t code = 0;
+  std::int32_t nativeCode = 0;
+  QString context;
+};
+
+// A failure reported by the table engine, with the engine's list of errors.
+class EDBEngineError : public EDatabaseError {
+ public:
+  using TextOfCode = std::function<QString(std::uint16_t)>;
+
+  // `textOf` gives the engine's text for a code; `engineStarted` is false
+  // when the engine could not be started at all.
+  EDBEngineError(std::uint16_t errorCode, std::vector<EngineErrorEntry> entries,
+                 const TextOfCode& textOf, bool engineStarted = true);
+
+  std::uint16_t ErrorCode() const { return errorCode_; }
+  const std::vector<EngineErrorEntry>& Entries() const { return entries_; }
+
+  static QString BuildMessage(std::uint16_t errorCode,
+                              const std::vector<EngineErrorEntry>& entries,
+                              const TextOfCode& textOf, bool engineStarted);
+
+  // Codes with a rule of their own in the message building.
+  static constexpr std::uint16_t kCodeWithoutOwnText = 0x2EC4;
+  static constexpr std::uint16_t kCodeNeverInitialize = 0x2F01;
+
+ private:
+  std::uint16_t errorCode_;
+  std::vector<EngineErrorEntry> entries_;
+};
 
 enum EngineError : std::uint16_t {
   kFileCorrupt = 0x2301,
@@ -83,12 +127,12 @@ enum EngineError : std::uint16_t {
 // The text of a code; empty for a code the engine does not know.
 QString EngineErrorText(std::uint16_t code);
 
-// Throws platform::EDBEngineError for `code` about `file`, with `detail` as a
+// Throws EDBEngineError for `code` about `file`, with `detail` as a
 // second context entry when it is not empty.
 [[noreturn]] void ThrowEngineError(std::uint16_t code, const QString& file,
                                    const QString& detail = QString());
 
-// Throws platform::EDBEngineError for `code` with the given context entries,
+// Throws EDBEngineError for `code` with the given context entries,
 // in order.
 [[noreturn]] void ThrowEngineErrorWith(std::uint16_t code, const QStringList& contexts);
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/winpath.h"
 #include "tables/engine/charset.h"
@@ -130,7 +129,7 @@ LetterCase LetterCaseShownByRecords(const TableHeader& t, const SecondaryIndexDe
       std::memcpy(prev.data(), r, prev.size());
       first = false;
     }
-  } catch (const platform::EDBEngineError& e) {
+  } catch (const EDBEngineError& e) {
     // A damaged or encrypted file shows nothing; a file that could not be
     // opened or read is a failure of its own, not an unknown letter case.
     if (e.ErrorCode() == kOpenFailure || e.ErrorCode() == kReadFailure || e.ErrorCode() == kTableBusy) throw;
@@ -538,7 +537,7 @@ QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def, cons
       sum += RecordHash(r, rs);
       ++count;
     }
-  } catch (const platform::EDBEngineError& e) {
+  } catch (const EDBEngineError& e) {
     findings << ErrorFinding(e, def.fileName);
     return findings;
   }
@@ -555,7 +554,7 @@ QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def, cons
         }
       }
     }
-  } catch (const platform::EDBEngineError& e) {
+  } catch (const EDBEngineError& e) {
     findings << ErrorFinding(e, yName);
   }
   if (!def.maintained || !CannotBuildReason(table, def, table.RecordCount() > 0).isEmpty()) return findings;

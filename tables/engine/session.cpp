@@ -1,6 +1,5 @@
 #include "tables/engine/session.h"
 
-#include "platform/exceptions.h"
 #include "tables/engine/engine_errors.h"
 
 namespace tables::engine {
@@ -21,7 +20,7 @@ Session& Session::Get() {
 void Session::EnsureStarted() {
   if (started_) return;
   const std::uint16_t code = starter_();
-  if (code != 0) throw platform::EDBEngineError(code, {}, &EngineErrorText, false);
+  if (code != 0) throw EDBEngineError(code, {}, &EngineErrorText, false);
   started_ = true;
 }
 
@@ -52,7 +51,7 @@ void Session::WithPasswords(const QString& dbPath,
       try {
         action(password);
         return;
-      } catch (const platform::EDBEngineError& e) {
+      } catch (const EDBEngineError& e) {
         if (e.ErrorCode() != kNoTableRights) throw;
         refused = std::current_exception();
       }

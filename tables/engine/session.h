@@ -8,7 +8,8 @@
 // Passwords: a table that needs one is tried with every password known to
 // the session; when none fits, the password prompt is asked. A prompt that
 // adds a password and answers true makes the operation try again; false
-// lets it fail with the engine's error.
+// lets it fail with the engine's error, as does the lack of a prompt. The
+// program installs its dialog "Enter password" as the prompt.
 #pragma once
 
 #include <QString>

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/winpath.h"
 #include "tables/engine/engine_errors.h"
@@ -59,7 +58,7 @@ std::vector<IndexEntry> CheckData(Table& t, TableCheck* out) {
         if (!IsBlobType(h.fields[i].type) || blobFindings >= kMaxBlobFindings) continue;
         try {
           t.ReadBlob(h.fields[i], r + h.offsets[i]);
-        } catch (const platform::EDBEngineError& e) {
+        } catch (const EDBEngineError& e) {
           ++blobFindings;
           out->findings << ErrorFinding(e, t.Name()) +
                                QStringLiteral(" (record %1, field %2)").arg(record).arg(h.fields[i].name);
@@ -67,7 +66,7 @@ std::vector<IndexEntry> CheckData(Table& t, TableCheck* out) {
         }
       }
     }
-  } catch (const platform::EDBEngineError& e) {
+  } catch (const EDBEngineError& e) {
     out->findings << ErrorFinding(e, t.Name()) + QStringLiteral(" (after record %1)").arg(record);
     out->dataIntact = false;
     return {};
@@ -106,7 +105,7 @@ void CheckPrimaryIndex(Table& t, const std::vector<IndexEntry>& chain, TableChec
   std::vector<IndexEntry> leaves;
   try {
     leaves = ReadPrimaryIndex(px, t.Header());
-  } catch (const platform::EDBEngineError& e) {
+  } catch (const EDBEngineError& e) {
     out->findings << ErrorFinding(e, px);
     out->staleIndexes << px;
     return;
@@ -136,10 +135,10 @@ void CheckPrimaryIndex(Table& t, const std::vector<IndexEntry>& chain, TableChec
 
 }  // namespace
 
-QString ErrorFinding(const platform::EDBEngineError& e, const QString& file) {
+QString ErrorFinding(const EDBEngineError& e, const QString& file) {
   QString named = FileOf(file);
   QStringList what;
-  for (const platform::EngineErrorEntry& entry : e.Entries()) {
+  for (const EngineErrorEntry& entry : e.Entries()) {
     if (entry.context.startsWith(QStringLiteral("File: "))) {
       named = FileOf(entry.context.mid(6));
     } else {
@@ -155,7 +154,7 @@ TableCheck CheckTable(const QString& dbName, const QString& password) {
   std::unique_ptr<Table> t;
   try {
     t = Table::Open(dbName, OpenOptions{false, password});
-  } catch (const platform::EDBEngineError& e) {
+  } catch (const EDBEngineError& e) {
     if (e.ErrorCode() != kHeaderCorrupt) throw;
     out.findings << ErrorFinding(e, Table::DbName(dbName));
     out.dataIntact = false;
@@ -168,7 +167,7 @@ TableCheck CheckTable(const QString& dbName, const QString& password) {
   std::vector<SecondaryIndexDef> defs;
   try {
     defs = ListSecondaryIndexes(*t);
-  } catch (const platform::EDBEngineError& e) {
+  } catch (const EDBEngineError& e) {
     out.findings << ErrorFinding(e, t->Name());
   }
   for (const SecondaryIndexDef& def : defs) {

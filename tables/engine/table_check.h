@@ -10,15 +10,13 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform {
-class EDBEngineError;
-}
-
 namespace tables::engine {
+
+class EDBEngineError;
 
 // An engine error as a finding: "<file it names>: <what>" (`file` when it
 // names none).
-QString ErrorFinding(const platform::EDBEngineError& e, const QString& file);
+QString ErrorFinding(const EDBEngineError& e, const QString& file);
 
 struct TableCheck {
   QStringList findings;      // "file: what is wrong (where)"

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/exceptions.h"
+#include "tables/engine/engine_errors.h"
 #include "tables/engine/executor.h"
 #include "tables/engine/table.h"
 #include "tests/beside/holder_fixture.h"
@@ -21,7 +21,7 @@ const QString kKassa = QStringLiteral("C:\\Morvalla\\Kassa.DB");
 QString FailureOf(const std::function<void()>& action) {
   try {
     action();
-  } catch (const platform::EDatabaseError& e) {
+  } catch (const te::EDatabaseError& e) {
     return e.Message();
   }
   return QStringLiteral("(no failure)");

@@ -101,7 +101,7 @@ TEST_P(TableSweepTest, EachStepCompletesOrLeavesTheFilesAsBefore) {
         << faulttest::DescribeDifference(states[steps], now);
     try {
       std::rethrow_exception(failure);
-    } catch (const platform::EDBEngineError& e) {
+    } catch (const te::EDBEngineError& e) {
       const std::uint16_t code = e.ErrorCode();
       EXPECT_TRUE(code == te::kReadFailure || code == te::kWriteFailure || code == te::kOpenFailure)
           << e.Message().toStdString();

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "app/jpeg_decoder.h"
-#include "platform/exceptions.h"
+#include "app/picture_errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArray bytes =
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (static_cast<long long>(header.width) * header.height > app::kMaxJpegPixels) std::abort();
     const QImage image = app::DecodeJpeg(bytes, quantize);
     if (image.width() != header.width || image.height() != header.height) std::abort();
-  } catch (const platform::EJPEG&) {
+  } catch (const app::EJPEG&) {
   }
   return 0;
 }

@@ -4,20 +4,7 @@
 
 #include "tests/support/qt_print.h"
 
-using platform::EDBEngineError;
-using platform::EngineErrorEntry;
-
 namespace {
-
-QString EngineText(std::uint16_t code) {
-  switch (code) {
-    case 0x2701: return QStringLiteral("Table does not exist.");
-    case 0x2601: return QStringLiteral("Key violation.");
-    case 0x2EC4: return QStringLiteral("Not shown.");
-    case 0x3303: return QStringLiteral("Table is busy.");
-    default: return QString();
-  }
-}
 
 TEST(Catalogue, TextsOfEachKind) {
   EXPECT_EQ(platform::EFOpenError::ForFile(QStringLiteral("C:\\M\\Logo0.jpg"), 2).Message(),
@@ -26,13 +13,6 @@ TEST(Catalogue, TextsOfEachKind) {
             QStringLiteral("Cannot create file \"C:\\x\". Access is denied"));
   EXPECT_EQ(platform::EConvertError::InvalidInteger(QStringLiteral("1x")).Message(),
             QStringLiteral("''1x'' is not a valid integer value"));
-  EXPECT_EQ(platform::EJPEG(42).Message(), QStringLiteral("JPEG error #42"));
-  EXPECT_EQ(platform::EInvalidGraphic::UnknownExtension(QStringLiteral("gif")).Message(),
-            QStringLiteral("Unknown picture file extension (.gif)"));
-  EXPECT_EQ(platform::EDatabaseError::ForComponent(QStringLiteral("Query1"),
-                                                   QStringLiteral("Field 'Vara' not found"))
-                .Message(),
-            QStringLiteral("Query1: Field 'Vara' not found"));
   const struct {
     int code;
     const char* text;
@@ -43,36 +23,6 @@ TEST(Catalogue, TextsOfEachKind) {
     platform::EInOutError error(c.code);
     EXPECT_EQ(error.Message(), QString::fromUtf8(c.text));
     EXPECT_EQ(error.ErrorCode(), c.code);
-  }
-}
-
-TEST(EngineErrorMessage, BuildingRules) {
-  const struct {
-    const char* name;
-    std::uint16_t code;
-    std::vector<EngineErrorEntry> entries;
-    bool started;
-    const char* expected;
-  } cases[] = {
-      {"code text then context", 0x2701, {{0x2701, 0, QStringLiteral("  C:\\M\\Kassa.DB ")}}, true,
-       "Table does not exist.\r\nC:\\M\\Kassa.DB"},
-      {"duplicates ignore case", 0x2701,
-       {{0x2701, 0, QStringLiteral("TABLE DOES NOT EXIST.")}, {0x3303, 0, QString()}}, true,
-       "Table does not exist.\r\nTable is busy."},
-      {"native entries give no code text", 0x2601, {{0x3303, 7, QStringLiteral("ctx")}}, true,
-       "Key violation.\r\nctx"},
-      {"0x2EC4 shows only contexts", 0x2EC4, {{0x2701, 0, QStringLiteral("only this")}}, true,
-       "only this"},
-      {"no line at all", 0x12AB, {}, true, "BDE error $12AB"},
-      {"not started", 0x0002, {}, false,
-       "An error occurred while attempting to initialize the Borland Database Engine (error "
-       "$0002)"},
-      {"0x2F01 keeps its own text", 0x2F01, {}, false, "BDE error $2F01"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(EDBEngineError::BuildMessage(c.code, c.entries, EngineText, c.started),
-              QString::fromUtf8(c.expected))
-        << c.name;
   }
 }
 

@@ -5,11 +5,7 @@ extern "C" {
 #include <paradox.h>
 }
 
-#include <QLineEdit>
-#include <QPushButton>
-
 #include "platform/winpath.h"
-#include "tables/password_dialog.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/format.h"
 #include "tables/kassa/carry_over.h"
@@ -163,16 +159,15 @@ TEST_F(KassaCarryTest, AnEncryptedKassaStaysEncryptedWithTheSamePassword) {
   te::TableDef def;
   def.password = QStringLiteral("123");
   WriteKassaAs(def, SomeSales());
-  // The password typed into the "Enter password" dialog.
+  // The password the operator gives when the engine asks.
   int asked = 0;
-  const tables::PasswordDialogHook old = tables::SetPasswordDialogHook([&asked](tables::PasswordDialog& dialog) {
+  te::Session::Get().SetPasswordPrompt([&asked](const QString&) {
     ++asked;
-    dialog.Edit()->setText(QStringLiteral("123"));
-    dialog.OkButton()->click();
-    return dialog.result();
+    te::Session::Get().AddPassword(QStringLiteral("123"));
+    return true;
   });
   const QString failure = FailureOf([] { Run(); });
-  tables::SetPasswordDialogHook(old);
+  te::Session::Get().SetPasswordPrompt(nullptr);
   ASSERT_EQ(failure, QStringLiteral("(no failure)"));
   EXPECT_EQ(asked, 1);
 
@@ -181,7 +176,7 @@ TEST_F(KassaCarryTest, AnEncryptedKassaStaysEncryptedWithTheSamePassword) {
     try {
       te::Table::Open(KassaDb(), te::OpenOptions{false, QString::fromLatin1(wrong)});
       ADD_FAILURE() << "opened";
-    } catch (const platform::EDBEngineError& e) {
+    } catch (const tables::engine::EDBEngineError& e) {
       EXPECT_EQ(e.ErrorCode(), te::kNoTableRights);
     }
   }

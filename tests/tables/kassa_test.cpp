@@ -6,6 +6,7 @@ extern "C" {
 
 #include <optional>
 
+#include "tables/engine/engine_errors.h"
 #include "tests/tables/engine/pxpeer.h"
 #include "tests/tables/kassa_fixture.h"
 
@@ -74,7 +75,7 @@ TEST_F(KassaTest, LinkedTableFilesAreRefusedBeforeAnythingChanges) {
     std::optional<QString> failure;
     try {
       Run();
-    } catch (const platform::EDBEngineError& e) {
+    } catch (const tables::engine::EDBEngineError& e) {
       failure = e.Message();
     }
     ASSERT_TRUE(failure.has_value());

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/exceptions.h"
+#include "tables/engine/engine_errors.h"
 #include "tables/engine/executor.h"
 #include "tables/engine/session.h"
 #include "tables/engine/table.h"
@@ -54,7 +54,7 @@ class TablesTest : public ::testing::Test {
   static QString FailureOf(const std::function<void()>& action) {
     try {
       action();
-    } catch (const platform::EDatabaseError& e) {
+    } catch (const te::EDatabaseError& e) {
       return e.Message();
     }
     return QStringLiteral("(no failure)");

@@ -103,7 +103,7 @@ TEST_F(TextFileTest, CapacityIsTheTextAfterLineBreaks) {
   layout_.WriteFile("Morvalla/huge.txt", "");
   std::filesystem::resize_file(layout_.Host("Morvalla/huge.txt"), 3 * kMemoCapacity + 4);
   for (const QString& name : {u"over.txt"_qs, u"breaks.txt"_qs, u"huge.txt"_qs}) {
-    EXPECT_EQ(MessageOf<platform::EInvalidOperation>([&] { LoadTextFile(name); }),
+    EXPECT_EQ(MessageOf<EInvalidOperation>([&] { LoadTextFile(name); }),
               u"Text exceeds memo capacity"_qs)
         << name.toStdString();
   }

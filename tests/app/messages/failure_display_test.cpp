@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/messages/box_hook.h"
+#include "app/picture_errors.h"
 #include "platform/apptitle.h"
 #include "platform/exceptions.h"
 #include "tests/app/messages/box_driver.h"
@@ -78,7 +79,7 @@ TEST(FailureText, SilentStopShowsNothing) {
 
 TEST(FailureText, OtherFailuresShowTheirText) {
   EXPECT_EQ(FailureText(Failure(std::runtime_error("bad alloc"))), QStringLiteral("bad alloc."));
-  EXPECT_EQ(FailureText(Failure(platform::EJPEG(53))), QStringLiteral("JPEG error #53."));
+  EXPECT_EQ(FailureText(Failure(app::EJPEG(53))), QStringLiteral("JPEG error #53."));
   EXPECT_EQ(FailureText(Failure(platform::EInOutError(32))), QStringLiteral("I/O error 32."));
   EXPECT_EQ(FailureText(Failure(42)), QStringLiteral("Unknown failure."));
 }

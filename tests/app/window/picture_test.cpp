@@ -6,11 +6,18 @@
 #include <gtest/gtest.h>
 
 #include "app/jpeg_decoder.h"
+#include "app/picture_errors.h"
 #include "platform/exceptions.h"
 #include "tests/app/window/fixtures.h"
 #include "tests/support/temp_layout.h"
 
 namespace {
+
+TEST(PictureFailures, TextsOfEachKind) {
+  EXPECT_EQ(app::EJPEG(42).Message(), QStringLiteral("JPEG error #42"));
+  EXPECT_EQ(app::EInvalidGraphic::UnknownExtension(QStringLiteral("gif")).Message(),
+            QStringLiteral("Unknown picture file extension (.gif)"));
+}
 
 TEST(Picture, JpegHeaderAtLoadPixelsAtFirstDraw) {
   testsupport::TempLayout layout;
@@ -85,7 +92,7 @@ TEST(Picture, OversizedImagesAreRefusedBeforeDecoding) {
   try {
     app::ReadJpegHeader(bytes);
     ADD_FAILURE() << "accepted";
-  } catch (const platform::EJPEG& e) {
+  } catch (const app::EJPEG& e) {
     EXPECT_TRUE(e.Message().startsWith(QStringLiteral("JPEG error #")));
   }
 }

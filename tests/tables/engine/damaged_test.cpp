@@ -91,7 +91,7 @@ TEST_F(DamagedTest, EachDamageGivesItsError) {
     try {
       ReadAll(kName);
       ADD_FAILURE() << "no error";
-    } catch (const platform::EDBEngineError& e) {
+    } catch (const te::EDBEngineError& e) {
       EXPECT_EQ(e.ErrorCode(), c.code) << e.Message().toStdString();
       EXPECT_TRUE(e.Message().contains(QStringLiteral("C:\\T.DB"))) << e.Message().toStdString();
     }

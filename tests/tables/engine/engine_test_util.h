@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/exceptions.h"
+#include "tables/engine/engine_errors.h"
 #include "tables/engine/table.h"
 
 namespace tables::engine {
@@ -35,7 +35,7 @@ inline std::vector<te::Record> ReadAll(const QString& name, const QString& passw
 inline std::uint16_t ErrorOf(const std::function<void()>& action) {
   try {
     action();
-  } catch (const platform::EDBEngineError& e) {
+  } catch (const te::EDBEngineError& e) {
     return e.ErrorCode();
   }
   return 0;

@@ -67,14 +67,14 @@ Outcome AddUnderFaults(testsupport::TempLayout& layout, int keyFields, const std
       arm(n);
       try {
         t->Flush();
-      } catch (const platform::EDBEngineError&) {
+      } catch (const te::EDBEngineError&) {
         failed = true;
       }
     }
     std::vector<te::Record> rows;
     try {
       rows = ReadAll(kName);
-    } catch (const platform::EDBEngineError& e) {
+    } catch (const te::EDBEngineError& e) {
       EXPECT_TRUE(failed);
       EXPECT_EQ(e.ErrorCode(), te::kFileCorrupt) << e.Message().toStdString();
       ++outcome.errors;

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "platform/environment.h"
-#include "platform/exceptions.h"
 #include "tables/engine/charset.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/table.h"
@@ -97,7 +96,7 @@ TEST_F(SamplesTest, EncryptedTablesNeedTheirPassword) {
       try {
         te::Table::Open(path, te::OpenOptions{false, QString::fromLatin1(password)});
         ADD_FAILURE() << "opened with password \"" << password << "\"";
-      } catch (const platform::EDBEngineError& e) {
+      } catch (const te::EDBEngineError& e) {
         EXPECT_EQ(e.ErrorCode(), te::kNoTableRights);
       }
     }

@@ -221,7 +221,7 @@ TEST_F(WriterTest, EngineErrorsNameTheFileAndTheirText) {
   try {
     te::Table::Open(QStringLiteral("C:\\Data\\Missing.DB"));
     FAIL();
-  } catch (const platform::EDBEngineError& e) {
+  } catch (const te::EDBEngineError& e) {
     EXPECT_EQ(e.ErrorCode(), 0x2701);
     EXPECT_EQ(e.Message(), QStringLiteral("Table does not exist.\r\nFile: C:\\Data\\Missing.DB"));
   }

@@ -10,6 +10,7 @@
 #include "platform/exceptions.h"
 #include "platform/faults.h"
 #include "tables/dataset.h"
+#include "tables/engine/engine_errors.h"
 #include "tables/keytable/key_line.h"
 #include "tables/keytable/key_table_build.h"
 #include "tables/keytable/key_text_reader.h"
@@ -239,7 +240,7 @@ TEST_F(KeyTableBuild, LinkedKeyTableIsRefused) {
   std::filesystem::create_symlink("../Delad/Tangenter.DB", layout_.Host("Morvalla/Tangenter.DB"));
   const QByteArray shared = layout_.ReadFile("Delad/Tangenter.DB");
   layout_.WriteFile("Morvalla/Tangenter.txt", "2,2,B\n");
-  EXPECT_THROW(Build(), platform::EDBEngineError);
+  EXPECT_THROW(Build(), te::EDBEngineError);
   EXPECT_TRUE(std::filesystem::is_symlink(layout_.Host("Morvalla/Tangenter.DB")));
   EXPECT_EQ(layout_.ReadFile("Delad/Tangenter.DB"), shared);
 }

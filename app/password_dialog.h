@@ -16,7 +16,7 @@
 class QLineEdit;
 class QPushButton;
 
-namespace tables {
+namespace app {
 
 class PasswordDialog : public QDialog {
  public:
@@ -49,7 +49,7 @@ using PasswordDialogHook = std::function<int(PasswordDialog&)>;
 PasswordDialogHook SetPasswordDialogHook(PasswordDialogHook hook);
 
 // The engine's password prompt: shows the dialog for `table`; true when the
-// operation should be tried again.
+// operation should be tried again. The application installs it at start.
 bool AskPassword(const QString& table);
 
-}  // namespace tables
+}  // namespace app

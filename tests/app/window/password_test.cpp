@@ -1,6 +1,7 @@
 // Password-protected tables through the data-access classes and the dialog
-// "Enter password", answered by the test through the dialog's controls.
-#include "tables/password_dialog.h"
+// "Enter password", which the application object installs as the engine's
+// password prompt, answered by the test through the dialog's controls.
+#include "app/password_dialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,17 +26,17 @@ class PasswordTest : public TablesTest {
       GTEST_SKIP() << "sample missing: " << sample;
     }
     std::filesystem::copy_file(sample, layout_.Host("Morvalla/Hemlig.DB"));
-    old_ = tables::SetPasswordDialogHook([this](tables::PasswordDialog& dialog) {
+    old_ = app::SetPasswordDialogHook([this](app::PasswordDialog& dialog) {
       ++asked_;
       titles_ << dialog.windowTitle();
       return answer_(dialog);
     });
     query_.SetDatabaseName(platform::Folder::Resolve(kDir));
   }
-  void TearDown() override { tables::SetPasswordDialogHook(old_); }
+  void TearDown() override { app::SetPasswordDialogHook(old_); }
 
   // Types `text` and presses `button`.
-  static int Press(tables::PasswordDialog& dialog, const QString& text, QPushButton* button) {
+  static int Press(app::PasswordDialog& dialog, const QString& text, QPushButton* button) {
     dialog.Edit()->setText(text);
     button->click();
     return dialog.result();
@@ -47,15 +48,15 @@ class PasswordTest : public TablesTest {
     query_.Open();
   }
 
-  tables::PasswordDialogHook old_;
-  std::function<int(tables::PasswordDialog&)> answer_;
+  app::PasswordDialogHook old_;
+  std::function<int(app::PasswordDialog&)> answer_;
   int asked_ = 0;
   QStringList titles_;
   tables::TQuery query_{QStringLiteral("Query1")};
 };
 
 TEST_F(PasswordTest, AnsweredThenRemembered) {
-  answer_ = [](tables::PasswordDialog& d) {
+  answer_ = [](app::PasswordDialog& d) {
     EXPECT_EQ(d.Edit()->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(d.OkButton()->isEnabled()) << "nothing typed, nothing added";
     d.Edit()->setText(QStringLiteral("1"));
@@ -72,7 +73,7 @@ TEST_F(PasswordTest, AnsweredThenRemembered) {
 }
 
 TEST_F(PasswordTest, WrongPasswordAsksAgainAndAddEnablesOk) {
-  answer_ = [this](tables::PasswordDialog& d) {
+  answer_ = [this](app::PasswordDialog& d) {
     if (asked_ == 1) return Press(d, QStringLiteral("fel"), d.OkButton());
     d.Edit()->setText(QStringLiteral("123"));
     d.AddButton()->click();
@@ -87,7 +88,7 @@ TEST_F(PasswordTest, WrongPasswordAsksAgainAndAddEnablesOk) {
 }
 
 TEST_F(PasswordTest, CancelFailsWithTheEnginesError) {
-  answer_ = [](tables::PasswordDialog& d) { return Press(d, QStringLiteral("123"), d.CancelButton()); };
+  answer_ = [](app::PasswordDialog& d) { return Press(d, QStringLiteral("123"), d.CancelButton()); };
   const QString message = FailureOf([this] { OpenHemlig(); });
   EXPECT_EQ(message, QStringLiteral("Insufficient table rights.\r\nFile: C:\\Morvalla\\Hemlig.DB\r\n"
                                     "The table is encrypted."));
@@ -96,19 +97,19 @@ TEST_F(PasswordTest, CancelFailsWithTheEnginesError) {
 }
 
 TEST_F(PasswordTest, RemoveForgetsPasswords) {
-  answer_ = [](tables::PasswordDialog& d) { return Press(d, QStringLiteral("123"), d.OkButton()); };
+  answer_ = [](app::PasswordDialog& d) { return Press(d, QStringLiteral("123"), d.OkButton()); };
   OpenHemlig();
   te::Session::Get().AddPassword(QStringLiteral("abc"));
   ASSERT_EQ(te::Session::Get().Passwords(), (QStringList{QStringLiteral("123"), QStringLiteral("abc")}));
-  answer_ = [](tables::PasswordDialog& d) {
+  answer_ = [](app::PasswordDialog& d) {
     Press(d, QStringLiteral("123"), d.RemoveButton());
     EXPECT_EQ(te::Session::Get().Passwords(), QStringList{QStringLiteral("abc")});
     Press(d, QString(), d.RemoveAllButton());
     EXPECT_TRUE(te::Session::Get().Passwords().isEmpty());
     return Press(d, QString(), d.CancelButton());
   };
-  tables::AskPassword(Path("Hemlig.DB"));
-  answer_ = [](tables::PasswordDialog& d) { return Press(d, QString(), d.CancelButton()); };
+  app::AskPassword(Path("Hemlig.DB"));
+  answer_ = [](app::PasswordDialog& d) { return Press(d, QString(), d.CancelButton()); };
   query_.Close();
   EXPECT_NE(FailureOf([this] { OpenHemlig(); }), QStringLiteral("(no failure)"))
       << "forgotten passwords are asked for again";

@@ -1,4 +1,4 @@
-#include "tables/password_dialog.h"
+#include "app/password_dialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -9,7 +9,7 @@
 
 #include "tables/engine/session.h"
 
-namespace tables {
+namespace app {
 
 namespace {
 PasswordDialogHook& Hook() {
@@ -40,7 +40,7 @@ PasswordDialog::PasswordDialog(const QString& table, QWidget* parent) : QDialog(
   layout->addWidget(edit_);
   layout->addLayout(buttons);
 
-  engine::Session& session = engine::Session::Get();
+  tables::engine::Session& session = tables::engine::Session::Get();
   connect(edit_, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
   connect(add_, &QPushButton::clicked, this, [this, &session] {
     if (edit_->text().isEmpty()) return;
@@ -79,4 +79,4 @@ bool AskPassword(const QString& table) {
   return result == QDialog::Accepted;
 }
 
-}  // namespace tables
+}  // namespace app
