@@ -71,7 +71,7 @@ QWidget* CreateControl(const ControlDefinition& def, QWidget* parent) {
       list->SetMask(text);
       return list;
     }
-    case ControlKind::kDBGrid: return new tables::TDBGrid(parent);
+    case ControlKind::kDBGrid: return new dbgrid::TDBGrid(parent);
   }
   return nullptr;
 }
@@ -144,7 +144,7 @@ void TForm2::BuildFromDefinition() {
   DriveComboBox1 = static_cast<TDriveComboBox*>(find("DriveComboBox1"));
   DirectoryListBox1 = static_cast<TDirectoryListBox*>(find("DirectoryListBox1"));
   FileListBox1 = static_cast<TFileListBox*>(find("FileListBox1"));
-  DBGrid1 = static_cast<tables::TDBGrid*>(find("DBGrid1"));
+  DBGrid1 = static_cast<dbgrid::TDBGrid*>(find("DBGrid1"));
 
   Label7->setWordWrap(false);
 

@@ -20,7 +20,7 @@
 #include "app/browser/file_list_box.h"
 #include "platform/folder.h"
 #include "tables/dataset.h"
-#include "tables/dbgrid/dbgrid.h"
+#include "app/dbgrid/dbgrid.h"
 #include "textfiles/pane_widgets.h"
 #include "textfiles/text_pane.h"
 
@@ -68,7 +68,7 @@ class TForm2 : public QWidget, private textfiles::TextPaneView {
   QPushButton* Button6 = nullptr;
   QPlainTextEdit* Memo2 = nullptr;
   QPushButton* Button7 = nullptr;
-  tables::TDBGrid* DBGrid1 = nullptr;
+  dbgrid::TDBGrid* DBGrid1 = nullptr;
   QPushButton* Button8 = nullptr;
 
   // Non-visual members.

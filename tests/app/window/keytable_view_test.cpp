@@ -178,7 +178,7 @@ TEST_F(KeyTableView, ValuesAsText) {
 TEST_F(KeyTableView, ColumnWidthsFromTheFont) {
   Click6();
   Click7();
-  tables::TDBGrid* grid = form_->DBGrid1;
+  dbgrid::TDBGrid* grid = form_->DBGrid1;
   EXPECT_EQ(grid->TitleFont().family(), QStringLiteral("Tahoma"));
   EXPECT_EQ(grid->TitleFont().pixelSize(), 11);
   const int digit = QFontMetrics(grid->font()).horizontalAdvance(QLatin1Char('0'));
@@ -191,16 +191,16 @@ TEST_F(KeyTableView, ColumnWidthsFromTheFont) {
   QFont bold = grid->font();
   bold.setBold(true);
   const QString title = QStringLiteral("Ett mycket l\u00E5ngt f\u00E4ltnamn");
-  EXPECT_EQ(tables::TDBGrid::DefaultColumnWidth(grid->font(), bold, title, 2),
+  EXPECT_EQ(dbgrid::TDBGrid::DefaultColumnWidth(grid->font(), bold, title, 2),
             QFontMetrics(bold).horizontalAdvance(title) + 4);
-  EXPECT_EQ(tables::TDBGrid::DefaultColumnWidth(grid->font(), bold, QStringLiteral("V"), 20), digit * 20 + 4);
+  EXPECT_EQ(dbgrid::TDBGrid::DefaultColumnWidth(grid->font(), bold, QStringLiteral("V"), 20), digit * 20 + 4);
 }
 
 TEST_F(KeyTableView, GridIsReadOnlyAndTabMovesBetweenCells) {
   WriteKeys("1,1,A\n2,2,B\n");
   Click6();
   Click7();
-  tables::TDBGrid* grid = form_->DBGrid1;
+  dbgrid::TDBGrid* grid = form_->DBGrid1;
   EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_FALSE(Model()->flags(Model()->index(0, 0)) & Qt::ItemIsEditable);
   EXPECT_FALSE(Model()->setData(Model()->index(0, 0), QStringLiteral("9")));
@@ -256,7 +256,7 @@ TEST_F(KeyTableView, ReadFailureWhilePaintingIsShownOnceAndTheRowsReadStay) {
   WriteKeys(keys);
   Click6();
   Click7();
-  tables::TDBGrid* grid = form_->DBGrid1;
+  dbgrid::TDBGrid* grid = form_->DBGrid1;
   grid->grab();
   ASSERT_EQ(form_->Query1.Result()->RowsRead(), 256);
   QByteArray table = layout_.ReadFile("Morvalla/Tangenter.DB");

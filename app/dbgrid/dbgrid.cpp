@@ -1,4 +1,4 @@
-#include "tables/dbgrid/dbgrid.h"
+#include "app/dbgrid/dbgrid.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "tables/dbgrid/result_model.h"
+#include "app/dbgrid/result_model.h"
 
-namespace tables {
+namespace dbgrid {
 
 namespace {
 
@@ -84,7 +84,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new ResultModel(t
 
 TDBGrid::~TDBGrid() { model_->SetDataSet(nullptr); }
 
-void TDBGrid::SetDataSource(TDataSource* source) {
+void TDBGrid::SetDataSource(tables::TDataSource* source) {
   source_ = source;
   model_->SetDataSet(source != nullptr ? source->DataSet() : nullptr);
 }
@@ -114,12 +114,12 @@ int TDBGrid::DefaultColumnWidth(const QFont& cellFont, const QFont& titleFont,
 }
 
 void TDBGrid::ApplyDefaultWidths() {
-  TDataSet* set = model_->DataSet();
+  tables::TDataSet* set = model_->DataSet();
   if (set == nullptr || !set->Active()) return;
   for (int i = 0; i < set->FieldCount() && i < model_->columnCount(); ++i) {
-    const TField& field = set->Fields(i);
+    const tables::TField& field = set->Fields(i);
     setColumnWidth(i, DefaultColumnWidth(font(), TitleFont(), field.FieldName(), field.DisplayWidth()));
   }
 }
 
-}  // namespace tables
+}  // namespace dbgrid

@@ -4,7 +4,7 @@
 // field names in the title font; an indicator column at the left marks the
 // current row; lines between cells; Tab moves from cell to cell; columns can
 // be widened, narrowed and moved with the mouse. Nothing can be edited,
-// inserted or deleted. Cells show values as text (TQuery::TextAt): integers
+// inserted or deleted. Cells show values as text (tables::TQuery::TextAt): integers
 // in decimal, dates in the locale's short date format, text as stored, nulls
 // blank. Rows are read only when shown (see result_model.h).
 //
@@ -23,7 +23,7 @@
 
 #include "tables/dataset.h"
 
-namespace tables {
+namespace dbgrid {
 
 class ResultModel;
 
@@ -34,8 +34,8 @@ class TDBGrid : public QTableView {
   ~TDBGrid() override;
 
   // Binds the grid to `source`'s data set (nullptr: shows nothing).
-  void SetDataSource(TDataSource* source);
-  TDataSource* DataSource() const { return source_; }
+  void SetDataSource(tables::TDataSource* source);
+  tables::TDataSource* DataSource() const { return source_; }
 
   // The font of the title row; the cells use the widget's font.
   void SetTitleFont(const QFont& font);
@@ -59,8 +59,8 @@ class TDBGrid : public QTableView {
  private:
   void ApplyDefaultWidths();
 
-  TDataSource* source_ = nullptr;
+  tables::TDataSource* source_ = nullptr;
   ResultModel* model_ = nullptr;
 };
 
-}  // namespace tables
+}  // namespace dbgrid

@@ -1,4 +1,4 @@
-// The table model behind TDBGrid: a read-only view of a TQuery's result.
+// The table model behind TDBGrid: a read-only view of a tables::TQuery's result.
 //
 // Nothing is copied: the row count comes from the result's header and each
 // cell is read from the query when the view asks for it, so a result of a
@@ -24,7 +24,7 @@
 
 #include "tables/dataset.h"
 
-namespace tables {
+namespace dbgrid {
 
 class ResultModel : public QAbstractTableModel {
   Q_OBJECT
@@ -34,10 +34,10 @@ class ResultModel : public QAbstractTableModel {
   explicit ResultModel(QObject* parent = nullptr);
   ~ResultModel() override;
 
-  // The data set shown (nullptr: nothing). A TQuery shows its rows; any other
+  // The data set shown (nullptr: nothing). A tables::TQuery shows its rows; any other
   // data set shows its fields and no rows.
-  void SetDataSet(TDataSet* dataSet);
-  TDataSet* DataSet() const { return dataSet_; }
+  void SetDataSet(tables::TDataSet* dataSet);
+  tables::TDataSet* DataSet() const { return dataSet_; }
 
   // Where a failure to read a row goes (by default nowhere).
   void SetReadFailureHandler(std::function<void(std::exception_ptr)> handler) {
@@ -65,8 +65,8 @@ class ResultModel : public QAbstractTableModel {
   // After a failed read: keeps the rows read, then hands on the failure.
   void EndReading(const std::exception_ptr& failure, unsigned generation);
 
-  TDataSet* dataSet_ = nullptr;
-  TQuery* query_ = nullptr;  // dataSet_ when it is a query
+  tables::TDataSet* dataSet_ = nullptr;
+  tables::TQuery* query_ = nullptr;  // dataSet_ when it is a query
   int rows_ = 0;   // rows the view knows of
   int total_ = 0;  // rows of the result
   int columns_ = 0;
@@ -77,4 +77,4 @@ class ResultModel : public QAbstractTableModel {
   std::function<void(std::exception_ptr)> onReadFailure_;
 };
 
-}  // namespace tables
+}  // namespace dbgrid

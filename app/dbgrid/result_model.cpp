@@ -1,4 +1,4 @@
-#include "tables/dbgrid/result_model.h"
+#include "app/dbgrid/result_model.h"
 
 #include "tables/engine/result_set.h"
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace tables {
+namespace dbgrid {
 
 namespace {
 
@@ -21,10 +21,10 @@ ResultModel::~ResultModel() {
   if (dataSet_ != nullptr) dataSet_->RemoveStateListener(this);
 }
 
-void ResultModel::SetDataSet(TDataSet* dataSet) {
+void ResultModel::SetDataSet(tables::TDataSet* dataSet) {
   if (dataSet_ != nullptr) dataSet_->RemoveStateListener(this);
   dataSet_ = dataSet;
-  query_ = dynamic_cast<TQuery*>(dataSet);
+  query_ = dynamic_cast<tables::TQuery*>(dataSet);
   if (dataSet_ != nullptr) dataSet_->AddStateListener(this, [this] { Reload(); });
   Reload();
 }
@@ -85,12 +85,12 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::TextAlignmentRole) {
     // Numbers stand at the right of their cells, everything else at the left.
     switch (query_->Fields(index.column()).DataType()) {
-      case engine::FieldType::kShort:
-      case engine::FieldType::kLong:
-      case engine::FieldType::kAutoInc:
-      case engine::FieldType::kNumber:
-      case engine::FieldType::kMoney:
-      case engine::FieldType::kBcd:
+      case tables::engine::FieldType::kShort:
+      case tables::engine::FieldType::kLong:
+      case tables::engine::FieldType::kAutoInc:
+      case tables::engine::FieldType::kNumber:
+      case tables::engine::FieldType::kMoney:
+      case tables::engine::FieldType::kBcd:
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
       default:
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
@@ -130,4 +130,4 @@ Qt::ItemFlags ResultModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
 }
 
-}  // namespace tables
+}  // namespace dbgrid
