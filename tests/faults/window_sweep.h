@@ -22,6 +22,7 @@
 #include "tables/kassa/old_layout.h"
 #include "tests/app/window/keytable_fixture.h"
 #include "tests/faults/sweep.h"
+#include "tests/tables/engine/engine_test_util.h"
 
 namespace windowsweep {
 
@@ -128,17 +129,8 @@ inline std::vector<tables::kassa::Sale> WriteSomeKassa() {
   const QString db = QStringLiteral("C:\\Morvalla\\Kassa.DB");
   tables::kassa::WriteOldKassa(db, sales);
   std::unique_ptr<te::Table> table = te::Table::Open(db);
-  te::SecondaryIndexDef datum;
-  datum.fileName = QStringLiteral("C:\\Morvalla\\Kassa.X02");
-  datum.name = QStringLiteral("Datum");
-  datum.fields = {1};
-  te::BuildSecondaryIndex(*table, datum);
-  te::SecondaryIndexDef varaDatum;
-  varaDatum.fileName = QStringLiteral("C:\\Morvalla\\Kassa.XG0");
-  varaDatum.name = QStringLiteral("VaraDatum");
-  varaDatum.composite = true;
-  varaDatum.fields = {2, 1};
-  te::BuildSecondaryIndex(*table, varaDatum);
+  enginetest::BuildIndex(*table, QStringLiteral("C:\\Morvalla\\Kassa.X02"), QStringLiteral("Datum"), {1});
+  enginetest::BuildIndex(*table, QStringLiteral("C:\\Morvalla\\Kassa.XG0"), QStringLiteral("VaraDatum"), {2, 1}, true);
   platform::File val;
   const QByteArray checks("validity checks of Kassa");
   EXPECT_EQ(platform::File::Open(QStringLiteral("C:\\Morvalla\\Kassa.VAL"), platform::kAccessWrite,

@@ -277,11 +277,7 @@ TEST_F(KassaCarryTest, WhatCannotFollowIsRemovedAndNamedInTheNotice) {
   AddIndexesAndChecks();
   {
     std::unique_ptr<te::Table> t = te::Table::Open(KassaDb());
-    te::SecondaryIndexDef pris;
-    pris.fileName = Path("Kassa.X04");
-    pris.name = QStringLiteral("Pris");
-    pris.fields = {3};
-    te::BuildSecondaryIndex(*t, pris);
+    enginetest::BuildIndex(*t, Path("Kassa.X04"), QStringLiteral("Pris"), {3});
   }
   const QString notice = Run();
   EXPECT_TRUE(notice.contains(QStringLiteral("Indexet Kassa.X04 togs bort: fältet Pris finns inte"))) << notice.toStdString();

@@ -105,17 +105,9 @@ class KassaTest : public TablesTest {
   // on Datum, one over Vara and Datum, and validity checks.
   void AddIndexesAndChecks() {
     std::unique_ptr<te::Table> t = te::Table::Open(KassaDb());
-    te::SecondaryIndexDef datum;
-    datum.fileName = Path("Kassa.X02");
-    datum.name = QStringLiteral("Datum");
-    datum.fields = {t->FieldIndex(QStringLiteral("Datum"))};
-    te::BuildSecondaryIndex(*t, datum);
-    te::SecondaryIndexDef varaDatum;
-    varaDatum.fileName = Path("Kassa.XG0");
-    varaDatum.name = QStringLiteral("VaraDatum");
-    varaDatum.composite = true;
-    varaDatum.fields = {t->FieldIndex(QStringLiteral("Vara")), t->FieldIndex(QStringLiteral("Datum"))};
-    te::BuildSecondaryIndex(*t, varaDatum);
+    enginetest::BuildIndex(*t, Path("Kassa.X02"), QStringLiteral("Datum"), {t->FieldIndex(QStringLiteral("Datum"))});
+    enginetest::BuildIndex(*t, Path("Kassa.XG0"), QStringLiteral("VaraDatum"),
+                           {t->FieldIndex(QStringLiteral("Vara")), t->FieldIndex(QStringLiteral("Datum"))}, true);
     layout_.WriteFile("Morvalla/Kassa.VAL", kValidityChecks);
   }
   static inline const QByteArray kValidityChecks = QByteArray("validity checks of Kassa", 24);

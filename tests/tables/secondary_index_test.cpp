@@ -24,6 +24,7 @@
 
 namespace te = tables::engine;
 namespace fs = std::filesystem;
+using enginetest::BuildIndex;
 using enginetest::ErrorOf;
 using enginetest::Field;
 
@@ -211,23 +212,10 @@ te::Record Row(int id, int qty) {
 class IndexedWriteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    te::TableDef def;
-    def.fields = {Field("Id", te::FieldType::kLong), Field("Day", te::FieldType::kDate),
-                  Field("Name", te::FieldType::kAlpha, 12), Field("Qty", te::FieldType::kLong)};
-    def.keyFields = 1;
-    te::Table::Create(kTable, def);
+    te::Table::Create(kTable, enginetest::IdDayNameQtyDef());
     std::unique_ptr<te::Table> t = te::Table::Open(kTable);
-    te::SecondaryIndexDef day;
-    day.fileName = QStringLiteral("C:\\W.X02");
-    day.name = QStringLiteral("Day");
-    day.fields = {1};
-    te::BuildSecondaryIndex(*t, day);
-    te::SecondaryIndexDef qtyDay;
-    qtyDay.fileName = QStringLiteral("C:\\W.XG0");
-    qtyDay.name = QStringLiteral("QtyDay");
-    qtyDay.composite = true;
-    qtyDay.fields = {3, 1};
-    te::BuildSecondaryIndex(*t, qtyDay);
+    BuildIndex(*t, QStringLiteral("C:\\W.X02"), QStringLiteral("Day"), {1});
+    BuildIndex(*t, QStringLiteral("C:\\W.XG0"), QStringLiteral("QtyDay"), {3, 1}, true);
   }
 
   void Add(const std::vector<int>& ids) {

@@ -20,6 +20,7 @@
 
 namespace te = tables::engine;
 namespace fs = std::filesystem;
+using enginetest::BuildIndex;
 using enginetest::ErrorOf;
 using enginetest::Field;
 using testsupport::ToolResult;
@@ -34,18 +35,10 @@ constexpr int kXRecordSize = 10; // Day, Id, Blk Num
 class TablecheckTest : public ::testing::Test {
  public:  // the damage cases use them
   void SetUp() override {
-    te::TableDef def;
-    def.fields = {Field("Id", te::FieldType::kLong), Field("Day", te::FieldType::kDate),
-                  Field("Name", te::FieldType::kAlpha, 12), Field("Qty", te::FieldType::kLong)};
-    def.keyFields = 1;
-    te::Table::Create(kTable, def);
+    te::Table::Create(kTable, enginetest::IdDayNameQtyDef());
     {
       std::unique_ptr<te::Table> t = te::Table::Open(kTable);
-      te::SecondaryIndexDef day;
-      day.fileName = QStringLiteral("C:\\T.X02");
-      day.name = QStringLiteral("Day");
-      day.fields = {1};
-      te::BuildSecondaryIndex(*t, day);
+      BuildIndex(*t, QStringLiteral("C:\\T.X02"), QStringLiteral("Day"), {1});
     }
     Add(0, 300);  // four data blocks, two index blocks
   }

@@ -14,10 +14,7 @@
 #include "tables/engine/table.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/temp_layout.h"
-
-namespace tables::engine {
-inline void PrintTo(const Value& v, std::ostream* os) { *os << DebugText(v).toStdString(); }
-}  // namespace tables::engine
+#include "tests/tables/engine/engine_test_util.h"  // PrintTo for values, BuildIndex
 
 namespace tablestest {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tables/engine/engine_errors.h"
+#include "tables/engine/secondary_index.h"
 #include "tables/engine/table.h"
 
 namespace tables::engine {
@@ -29,6 +30,27 @@ inline std::vector<te::Record> ReadAll(const QString& name, const QString& passw
   te::Record r;
   while (cursor->Next(&r)) out.push_back(r);
   return out;
+}
+
+// The keyed table (Id; Day, Name, Qty) that the index tests build on.
+inline te::TableDef IdDayNameQtyDef() {
+  te::TableDef def;
+  def.fields = {Field("Id", te::FieldType::kLong), Field("Day", te::FieldType::kDate),
+                Field("Name", te::FieldType::kAlpha, 12), Field("Qty", te::FieldType::kLong)};
+  def.keyFields = 1;
+  return def;
+}
+
+// Builds the secondary index `file` ("C:\\T.X02", "C:\\T.XG0") named `name`
+// over the table's fields `fields` (from 0, in index order).
+inline void BuildIndex(te::Table& table, const QString& file, const QString& name, std::vector<int> fields,
+                       bool composite = false) {
+  te::SecondaryIndexDef def;
+  def.fileName = file;
+  def.name = name;
+  def.composite = composite;
+  def.fields = std::move(fields);
+  te::BuildSecondaryIndex(table, def);
 }
 
 // The engine error code `action` fails with, or 0.
