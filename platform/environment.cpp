@@ -204,7 +204,24 @@ QString Environment::ExpandFileName(const QString& name) const {
 }
 
 ErrorCode Environment::ToHost(const QString& name, std::string* hostPath) const {
-  const QString absolute = ExpandFileName(name);
+  return MapToHost(ExpandFileName(name), false, hostPath);
+}
+
+ErrorCode Environment::ToHostFolder(const QString& folder, std::string* hostPath) const {
+  return MapToHost(folder, true, hostPath);
+}
+
+ErrorCode HostPathBelow(const std::string& hostFolder, const QString& relative,
+                        std::string* hostPath) {
+  const QStringList components = winpath::ComponentsBelowRoot(QStringLiteral("X:\\") + relative);
+  for (const QString& component : components) {
+    if (HasForbiddenCharacter(component)) return kErrorInvalidName;
+  }
+  *hostPath = ResolveBelow(hostFolder, components);
+  return kOk;
+}
+
+ErrorCode Environment::MapToHost(const QString& absolute, bool asFolder, std::string* hostPath) const {
   if (winpath::IsDevicePath(absolute)) return kErrorFileNotFound;
   const QStringList components = winpath::ComponentsBelowRoot(absolute);
   for (const QString& component : components) {
@@ -214,7 +231,7 @@ ErrorCode Environment::ToHost(const QString& name, std::string* hostPath) const 
   std::string root;
   if (!drive.isNull()) {
     root = layout_.HostRootOfDrive(static_cast<char>(drive.unicode()));
-    if (root.empty() && !layout_.PrefixRoot().empty() && !components.isEmpty()) {
+    if (root.empty() && !layout_.PrefixRoot().empty() && (asFolder || !components.isEmpty())) {
       root = layout_.PrefixRoot() + "/dosdevices/" + static_cast<char>(drive.unicode()) + ":";
     }
   } else {

@@ -94,11 +94,23 @@ class Environment {
   // forbids in names (control characters and < > " | ? *), and with
   // kErrorFileNotFound for a device ("NUL", "\\.\COM1"): the layer has none.
   ErrorCode ToHost(const QString& name, std::string* hostPath) const;
+  // The host folder of the absolute folder `folder`, as names below it are
+  // mapped: a drive without a link lies where its link would be, also at
+  // its root.
+  ErrorCode ToHostFolder(const QString& folder, std::string* hostPath) const;
 
  private:
+  ErrorCode MapToHost(const QString& name, bool asFolder, std::string* hostPath) const;
+
   DriveLayout layout_;
   QString current_;
 };
+
+// The host path of `relative`, a folded name below the host folder
+// `hostFolder`, each component found as ToHost finds it. Fails with
+// kErrorInvalidName for a character that Windows forbids in names.
+ErrorCode HostPathBelow(const std::string& hostFolder, const QString& relative,
+                        std::string* hostPath);
 
 // A host path with every link and "." or ".." resolved; the path as given
 // when it cannot be resolved (it, or a folder on the way, is missing).

@@ -41,15 +41,7 @@ ErrorCode CodeForErrno(int err, const std::string& host) {
   return err == ENOENT ? MissingCode(host) : ErrorFromErrno(err);
 }
 
-bool EndsWithSeparator(const QString& name) {
-  return !name.isEmpty() && winpath::IsSeparator(name.back()) &&
-         !winpath::ComponentsBelowRoot(ExpandFileName(name)).isEmpty();
-}
-
-ErrorCode Resolve(const QString& name, std::string* host) {
-  if (name.isEmpty()) return kErrorPathNotFound;
-  return Environment::Current().ToHost(name, host);
-}
+ErrorCode Resolve(const FilePath& name, std::string* host) { return name.ToHost(host); }
 
 bool IsRegularFile(const std::string& host) {
   struct stat st;
@@ -87,12 +79,12 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-ErrorCode File::Open(const QString& name, unsigned access, unsigned share,
+ErrorCode File::Open(const FilePath& name, unsigned access, unsigned share,
                      Disposition disposition, File* out) {
   std::string host;
   if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
   // "name\" names a folder: a file under that name is an invalid name.
-  if (EndsWithSeparator(name)) {
+  if (name.EndsWithSeparator()) {
     struct stat st;
     if (sys::Stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kErrorInvalidName;
   }
@@ -284,7 +276,7 @@ ErrorCode ReadAll(File& file, QByteArray* bytes) {
 
 }  // namespace
 
-ErrorCode ReadFileBytes(const QString& name, unsigned share, QByteArray* bytes) {
+ErrorCode ReadFileBytes(const FilePath& name, unsigned share, QByteArray* bytes) {
   File file;
   if (ErrorCode error = File::Open(name, kAccessRead, share, Disposition::kOpenExisting, &file);
       error != kOk) {
@@ -303,21 +295,21 @@ ErrorCode ReadHostFileBytes(const std::string& hostPath, QByteArray* bytes) {
   return ReadAll(file, bytes);
 }
 
-bool FileExists(const QString& name) {
+bool FileExists(const FilePath& name) {
   std::string host;
-  if (EndsWithSeparator(name) || Resolve(name, &host) != kOk) return false;
+  if (name.EndsWithSeparator() || Resolve(name, &host) != kOk) return false;
   struct stat st;
   return sys::Stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool NameExists(const QString& name) {
+bool NameExists(const FilePath& name) {
   std::string host;
   if (Resolve(name, &host) != kOk) return false;
   struct stat st;
   return sys::Stat(host.c_str(), &st) == 0;
 }
 
-bool DirectoryExists(const QString& name) {
+bool DirectoryExists(const FilePath& name) {
   std::string host;
   if (Resolve(name, &host) != kOk) return false;
   struct stat st;
@@ -353,7 +345,7 @@ ErrorCode ForceDirectories(const QString& name) {
   return kOk;
 }
 
-ErrorCode DeleteFile(const QString& name) {
+ErrorCode DeleteFile(const FilePath& name) {
   std::string host;
   if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
   return DeleteHostFile(host);
@@ -369,7 +361,7 @@ ErrorCode DeleteHostFile(const std::string& host) {
   return sys::Unlink(host.c_str()) == 0 ? kOk : CodeForErrno(errno, host);
 }
 
-ErrorCode RemoveDir(const QString& name) {
+ErrorCode RemoveDir(const FilePath& name) {
   std::string host;
   if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
   if (ErrorCode fault = FaultInjector::Check(FileOp::kDelete); fault != kOk) return fault;
@@ -399,7 +391,7 @@ ErrorCode Rename(const std::string& hostFrom, const std::string& hostTo, bool re
   return sys::Rename(hostFrom.c_str(), hostTo.c_str()) == 0 ? kOk : CodeForErrno(errno, hostTo);
 }
 
-ErrorCode RenameNames(const QString& from, const QString& to, bool replace) {
+ErrorCode RenameNames(const FilePath& from, const FilePath& to, bool replace) {
   std::string hostFrom, hostTo;
   if (ErrorCode error = Resolve(from, &hostFrom); error != kOk) return error;
   if (ErrorCode error = Resolve(to, &hostTo); error != kOk) return error;
@@ -408,9 +400,9 @@ ErrorCode RenameNames(const QString& from, const QString& to, bool replace) {
 
 }  // namespace
 
-ErrorCode MoveFile(const QString& from, const QString& to) { return RenameNames(from, to, false); }
+ErrorCode MoveFile(const FilePath& from, const FilePath& to) { return RenameNames(from, to, false); }
 
-ErrorCode ReplaceFile(const QString& from, const QString& to) {
+ErrorCode ReplaceFile(const FilePath& from, const FilePath& to) {
   return RenameNames(from, to, true);
 }
 
@@ -418,7 +410,7 @@ ErrorCode ReplaceHostFile(const std::string& from, const std::string& to) {
   return Rename(from, to, true);
 }
 
-ErrorCode CopyPermissions(const QString& from, const QString& to) {
+ErrorCode CopyPermissions(const FilePath& from, const FilePath& to) {
   std::string hostFrom, hostTo;
   if (ErrorCode error = Resolve(from, &hostFrom); error != kOk) return error;
   if (ErrorCode error = Resolve(to, &hostTo); error != kOk) return error;
@@ -432,7 +424,7 @@ ErrorCode CopyHostPermissions(const std::string& hostFrom, const std::string& ho
   return sys::Chmod(hostTo.c_str(), st.st_mode & 07777) == 0 ? kOk : CodeForErrno(errno, hostTo);
 }
 
-ErrorCode LinkTarget(const QString& name, std::string* hostPath) {
+ErrorCode LinkTarget(const FilePath& name, std::string* hostPath) {
   if (ErrorCode error = Resolve(name, hostPath); error != kOk) return error;
   struct stat st;
   if (sys::Lstat(hostPath->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return kOk;
@@ -442,14 +434,14 @@ ErrorCode LinkTarget(const QString& name, std::string* hostPath) {
   return kOk;
 }
 
-bool IsLink(const QString& name) {
+bool IsLink(const FilePath& name) {
   std::string host;
   if (Resolve(name, &host) != kOk) return false;
   struct stat st;
   return sys::Lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-ErrorCode SetReadOnly(const QString& name, bool readOnly) {
+ErrorCode SetReadOnly(const FilePath& name, bool readOnly) {
   std::string host;
   if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
   if (ErrorCode fault = FaultInjector::Check(FileOp::kPermissions); fault != kOk) return fault;
@@ -460,14 +452,14 @@ ErrorCode SetReadOnly(const QString& name, bool readOnly) {
   return sys::Chmod(host.c_str(), mode) == 0 ? kOk : CodeForErrno(errno, host);
 }
 
-bool IsReadOnly(const QString& name) {
+bool IsReadOnly(const FilePath& name) {
   std::string host;
   if (Resolve(name, &host) != kOk) return false;
   struct stat st;
   return sys::Stat(host.c_str(), &st) == 0 && ReadOnlyMode(st.st_mode);
 }
 
-bool IsHeldAgainst(const QString& name, unsigned access) {
+bool IsHeldAgainst(const FilePath& name, unsigned access) {
   std::string host;
   if (Resolve(name, &host) != kOk || !IsRegularFile(host)) return false;
   const int fd = sys::Open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -478,7 +470,7 @@ bool IsHeldAgainst(const QString& name, unsigned access) {
   return held;
 }
 
-ErrorCode ListDirectory(const QString& name, std::vector<DirEntry>* entries) {
+ErrorCode ListDirectory(const FilePath& name, std::vector<DirEntry>* entries) {
   entries->clear();
   std::string host;
   if (ErrorCode error = Resolve(name, &host); error != kOk) return error;

@@ -1,8 +1,9 @@
 // Files and folders, with Windows sharing rules and error codes.
 //
-// Every file operation of the program goes through here: names are Windows
-// names resolved by the current Environment, results are system error codes,
-// and each operation passes the FaultInjector first.
+// Every file operation of the program goes through here: names are
+// FilePaths (a Windows name, or a name in a Folder that holds its host
+// folder), results are system error codes, and each operation passes the
+// FaultInjector first.
 //
 // Sharing: an open states what it does (read, write) and what it lets others
 // do meanwhile. An open fails with kErrorSharingViolation when it would do
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/file_path.h"
 
 namespace platform {
 
@@ -49,7 +51,7 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  static ErrorCode Open(const QString& name, unsigned access, unsigned share,
+  static ErrorCode Open(const FilePath& name, unsigned access, unsigned share,
                         Disposition disposition, File* out);
   // The same for a host path the caller has already resolved.
   static ErrorCode OpenHost(const std::string& hostPath, unsigned access, unsigned share,
@@ -81,45 +83,45 @@ class File {
 };
 
 // Whole-file helpers.
-ErrorCode ReadFileBytes(const QString& name, unsigned share, QByteArray* bytes);
+ErrorCode ReadFileBytes(const FilePath& name, unsigned share, QByteArray* bytes);
 // The same for a host file outside the drives (fonts, resources of the host).
 ErrorCode ReadHostFileBytes(const std::string& hostPath, QByteArray* bytes);
 
 // Existence tests (never fail; a missing drive is simply "no"). FileExists
 // is true for anything but a folder; NameExists for anything at all (links
 // followed), for the readers that must report a name they cannot read.
-bool FileExists(const QString& name);
-bool DirectoryExists(const QString& name);
-bool NameExists(const QString& name);
+bool FileExists(const FilePath& name);
+bool DirectoryExists(const FilePath& name);
+bool NameExists(const FilePath& name);
 // Whether the name itself is a symbolic link (wherever it leads).
-bool IsLink(const QString& name);
+bool IsLink(const FilePath& name);
 // The host path of the file `name` stands for: for a link, the file at the
 // end of its chain of links (fails when the chain leads nowhere), else the
 // name's own host path. A save that replaces a file must replace this one,
 // so that links stay links.
-ErrorCode LinkTarget(const QString& name, std::string* hostPath);
+ErrorCode LinkTarget(const FilePath& name, std::string* hostPath);
 
 ErrorCode CreateDir(const QString& name);
 // Creates the folder and every missing parent.
 ErrorCode ForceDirectories(const QString& name);
-ErrorCode DeleteFile(const QString& name);
+ErrorCode DeleteFile(const FilePath& name);
 ErrorCode DeleteHostFile(const std::string& hostPath);
-ErrorCode RemoveDir(const QString& name);
+ErrorCode RemoveDir(const FilePath& name);
 // Renames; never replaces an existing target (kErrorAlreadyExists).
-ErrorCode MoveFile(const QString& from, const QString& to);
+ErrorCode MoveFile(const FilePath& from, const FilePath& to);
 // Renames over an existing target in one step (the target's permissions are
 // the caller's business).
-ErrorCode ReplaceFile(const QString& from, const QString& to);
+ErrorCode ReplaceFile(const FilePath& from, const FilePath& to);
 ErrorCode ReplaceHostFile(const std::string& from, const std::string& to);
 // Copies the host permission bits of `from` onto `to`.
-ErrorCode CopyPermissions(const QString& from, const QString& to);
+ErrorCode CopyPermissions(const FilePath& from, const FilePath& to);
 ErrorCode CopyHostPermissions(const std::string& from, const std::string& to);
-ErrorCode SetReadOnly(const QString& name, bool readOnly);
-bool IsReadOnly(const QString& name);
+ErrorCode SetReadOnly(const FilePath& name, bool readOnly);
+bool IsReadOnly(const FilePath& name);
 
 // Whether some open of the file forbids `access` by others (a sharing
 // violation for an open with that access and full sharing).
-bool IsHeldAgainst(const QString& name, unsigned access);
+bool IsHeldAgainst(const FilePath& name, unsigned access);
 
 struct DirEntry {
   QString name;
@@ -128,6 +130,6 @@ struct DirEntry {
   std::uint64_t size = 0;
 };
 // The entries of a folder, without "." and "..", in the host's order.
-ErrorCode ListDirectory(const QString& name, std::vector<DirEntry>* entries);
+ErrorCode ListDirectory(const FilePath& name, std::vector<DirEntry>* entries);
 
 }  // namespace platform

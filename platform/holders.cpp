@@ -172,13 +172,13 @@ ErrorCode FindOtherHolderHost(const std::vector<std::string>& hostPaths, HoldKin
   return kOk;
 }
 
-ErrorCode FindOtherHolder(const std::vector<QString>& names, HoldKind kind, bool* found,
+ErrorCode FindOtherHolder(const std::vector<FilePath>& names, HoldKind kind, bool* found,
                           Holder* holder) {
   std::vector<std::string> hosts;
   hosts.reserve(names.size());
-  for (const QString& name : names) {
+  for (const FilePath& name : names) {
     std::string host;
-    if (name.isEmpty() || Environment::Current().ToHost(name, &host) != kOk) {
+    if (name.ToHost(&host) != kOk) {
       host.clear();  // no such drive or path: nothing there to hold
     }
     hosts.push_back(std::move(host));

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/file_path.h"
 
 namespace platform {
 
@@ -56,7 +57,7 @@ struct Holder {
 // when found, *holder says which file and who. Passes the FaultInjector as an
 // open, so that tests can make the check itself fail (the caller then does
 // not go on).
-ErrorCode FindOtherHolder(const std::vector<QString>& names, HoldKind kind, bool* found,
+ErrorCode FindOtherHolder(const std::vector<FilePath>& names, HoldKind kind, bool* found,
                           Holder* holder);
 
 // The same for host paths the caller has already resolved.

@@ -249,15 +249,14 @@ void TTable::SetTableName(const QString& name) {
   tableName_ = name;
 }
 
-QString TTable::TablePath() const { return engine::TablePath(Directory(), tableName_); }
+platform::FilePath TTable::TablePath() const { return engine::TablePath(Directory(), tableName_); }
 
 void TTable::Open() {
   if (Active()) return;
   StartEngine();
-  const QString path = TablePath();
   std::unique_ptr<engine::Table> table =
-      engine::Session::Get().OpenTable(path, WriteOptions());
-  hold_.Acquire(table->Name(), true);
+      engine::Session::Get().OpenTable(TablePath(), WriteOptions());
+  hold_.Acquire(table->Path(), true);
   table_ = std::move(table);
   BuildFields(table_->Fields());
   SetActive(true);

@@ -229,7 +229,7 @@ class TTable : public TDataSet {
   engine::Record* EditRecord() override { return appending_ ? &pending_ : nullptr; }
 
  private:
-  QString TablePath() const;
+  platform::FilePath TablePath() const;
 
   QString tableName_;
   friend class BulkPost;

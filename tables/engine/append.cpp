@@ -30,14 +30,14 @@ void Table::WriteBlocks(int first, int count, std::uint8_t* data) {
   }
   const platform::ErrorCode rc = file_.WriteAt(static_cast<std::uint64_t>(h_.BlockOffset(first)), data,
                                                blockSize * static_cast<std::size_t>(count));
-  if (rc != platform::kOk) ThrowIoError(kWriteFailure, name_, rc);
+  if (rc != platform::kOk) ThrowIoError(kWriteFailure, Name(), rc);
 }
 
 void Table::WriteHeader() {
   h_.StoreCounters();
   const int n = std::min(h_.headerSize, f::VariablePartStart(h_.version, h_.fileType));
   const platform::ErrorCode rc = file_.WriteAt(0, h_.raw.constData(), static_cast<std::size_t>(n));
-  if (rc != platform::kOk) ThrowIoError(kWriteFailure, name_, rc);
+  if (rc != platform::kOk) ThrowIoError(kWriteFailure, Name(), rc);
 }
 
 void Table::Flush() {
@@ -74,7 +74,7 @@ void Table::SaveForUndo(int first, int count) {
     std::size_t got = 0;
     const platform::ErrorCode rc =
         file_.ReadAt(static_cast<std::uint64_t>(h_.BlockOffset(block)), raw.data(), blockSize, &got);
-    if (rc != platform::kOk) ThrowIoError(kReadFailure, name_, rc);
+    if (rc != platform::kOk) ThrowIoError(kReadFailure, Name(), rc);
     raw.resize(got);
     undo_->blocks.emplace(block, std::move(raw));
   }

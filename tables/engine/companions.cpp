@@ -12,36 +12,34 @@ namespace {
 
 const QString kAside = QStringLiteral("~old");
 
-QString Folder(const QString& db) { return db.left(db.size() - platform::winpath::FileName(db).size()); }
-
-QString Stem(const QString& db) {
-  const QString file = platform::winpath::FileName(db);
+QString Stem(const platform::FilePath& db) {
+  const QString file = db.Leaf();
   return file.left(file.size() - platform::winpath::Extension(file).size());
 }
 
 // The folder's files named "<stem><ext><suffix>" with a companion ending.
-std::vector<QString> Find(const QString& db, const QString& suffix) {
-  const QString folder = Folder(db);
+std::vector<platform::FilePath> Find(const platform::FilePath& db, const QString& suffix) {
+  const platform::FilePath folder = db.Parent();
   const QString stem = Stem(db);  // with its dot: "Kassa."
   std::vector<platform::DirEntry> entries;
   const platform::ErrorCode rc = platform::ListDirectory(folder, &entries);
   if (rc == platform::kErrorFileNotFound || rc == platform::kErrorPathNotFound) return {};
-  if (rc != platform::kOk) ThrowIoError(kReadFailure, folder, rc);
-  std::vector<QString> found;
+  if (rc != platform::kOk) ThrowIoError(kReadFailure, folder.Name(), rc);
+  std::vector<platform::FilePath> found;
   for (const platform::DirEntry& e : entries) {
     if (e.isDirectory || e.name.size() <= stem.size() + suffix.size()) continue;
     if (!e.name.startsWith(stem, Qt::CaseInsensitive) || !e.name.endsWith(suffix, Qt::CaseInsensitive)) continue;
     const QString ext = e.name.mid(stem.size(), e.name.size() - stem.size() - suffix.size());
-    if (IsCompanionExtension(ext)) found.push_back(folder + e.name);
+    if (IsCompanionExtension(ext)) found.push_back(db.Sibling(e.name));
   }
   // The primary index first, as the table's second file; the rest by name.
-  std::sort(found.begin(), found.end(), [&](const QString& a, const QString& b) {
-    const bool pa = platform::winpath::Extension(a.chopped(suffix.size())).compare(
+  std::sort(found.begin(), found.end(), [&](const platform::FilePath& a, const platform::FilePath& b) {
+    const bool pa = platform::winpath::Extension(a.Name().chopped(suffix.size())).compare(
                         QStringLiteral("PX"), Qt::CaseInsensitive) == 0;
-    const bool pb = platform::winpath::Extension(b.chopped(suffix.size())).compare(
+    const bool pb = platform::winpath::Extension(b.Name().chopped(suffix.size())).compare(
                         QStringLiteral("PX"), Qt::CaseInsensitive) == 0;
     if (pa != pb) return pa;
-    return a.compare(b, Qt::CaseInsensitive) < 0;
+    return a.Name().compare(b.Name(), Qt::CaseInsensitive) < 0;
   });
   return found;
 }
@@ -55,15 +53,17 @@ bool IsCompanionExtension(const QString& extension) {
          ext[2].isDigit() && ext[1].unicode() < 128 && ext[2].unicode() < 128;
 }
 
-std::vector<QString> CompanionFiles(const QString& db) { return Find(db, QString()); }
+std::vector<platform::FilePath> CompanionFiles(const platform::FilePath& db) { return Find(db, QString()); }
 
-std::vector<QString> AsideCompanionFiles(const QString& db) { return Find(db, kAside); }
+std::vector<platform::FilePath> AsideCompanionFiles(const platform::FilePath& db) { return Find(db, kAside); }
 
-std::vector<QString> ScratchCompanionFiles(const QString& db) { return Find(db, QStringLiteral("~")); }
+std::vector<platform::FilePath> ScratchCompanionFiles(const platform::FilePath& db) {
+  return Find(db, QStringLiteral("~"));
+}
 
-QString CompanionFor(const QString& file, const QString& db) {
-  const QString ext = platform::winpath::Extension(platform::winpath::FileName(file));
-  return db.left(db.size() - platform::winpath::Extension(db).size()) + ext;
+platform::FilePath CompanionFor(const platform::FilePath& file, const platform::FilePath& db) {
+  const QString ext = platform::winpath::Extension(file.Leaf());
+  return db.Sibling(Stem(db) + ext);
 }
 
 }  // namespace tables::engine

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "platform/file_path.h"
+
 namespace tables::engine {
 
 // Whether `extension` ("PX", "x02", "YG0") names a companion file.
@@ -18,18 +20,18 @@ bool IsCompanionExtension(const QString& extension);
 // The companions of `db` that exist, as full names, the .PX first, the
 // rest ordered by name; none when the folder does not exist. Fails with
 // kReadFailure when the folder cannot be listed.
-std::vector<QString> CompanionFiles(const QString& db);
+std::vector<platform::FilePath> CompanionFiles(const platform::FilePath& db);
 
 // The companions of `db` put aside under "<file>~old" (see replace_table.h),
 // by their aside names.
-std::vector<QString> AsideCompanionFiles(const QString& db);
+std::vector<platform::FilePath> AsideCompanionFiles(const platform::FilePath& db);
 
 // Files an interrupted build of the companions of `db` may have left (the
 // engine writes index files beside their final name, under "<file>~").
-std::vector<QString> ScratchCompanionFiles(const QString& db);
+std::vector<platform::FilePath> ScratchCompanionFiles(const platform::FilePath& db);
 
 // `file`'s name for the table `db`: the same ending under db's name
 // ("C:\D\Kassa0.X02", "C:\D\Kassa.DB" -> "C:\D\Kassa.X02").
-QString CompanionFor(const QString& file, const QString& db);
+platform::FilePath CompanionFor(const platform::FilePath& file, const platform::FilePath& db);
 
 }  // namespace tables::engine

@@ -12,7 +12,7 @@ namespace tables::engine {
 void Table::Empty() {
   if (!writable_) Fail(kNotSupported, QStringLiteral("The table is open for reading only."));
   // Nothing is written while another program holds a file of the table.
-  CheckNotHeldElsewhere(name_);
+  CheckNotHeldElsewhere(path_);
   pending_.clear();
   pendingCount_ = 0;
   pendingAutoInc_ = h_.autoIncrement;
@@ -24,7 +24,7 @@ void Table::Empty() {
   // The header first: a file longer than its header counts reads as empty.
   WriteHeader();
   const platform::ErrorCode rc = file_.Truncate(static_cast<std::uint64_t>(h_.headerSize));
-  if (rc != platform::kOk) ThrowIoError(kWriteFailure, name_, rc);
+  if (rc != platform::kOk) ThrowIoError(kWriteFailure, Name(), rc);
   directory_.clear();
   directoryLoaded_ = true;
   if (h_.Keyed()) WriteIndex();
@@ -34,28 +34,30 @@ void Table::Empty() {
 void Table::Close() {
   Flush();
   const platform::ErrorCode rc = file_.Close();
-  if (rc != platform::kOk) ThrowIoError(kWriteFailure, name_, rc);
+  if (rc != platform::kOk) ThrowIoError(kWriteFailure, Name(), rc);
 }
 
-void Table::EmptyTable(const QString& name, const QString& password) {
+void Table::EmptyTable(const platform::FilePath& name, const QString& password) {
   std::unique_ptr<Table> t = Open(name, OpenOptions{true, password});
   t->Empty();
   t->Close();
 }
 
-void Table::Create(const QString& nameIn, const TableDef& def) {
-  const QString name = DbName(nameIn);
-  if (platform::FileExists(name)) ThrowEngineError(kTableExists, name);
-  const TableHeader h = BuildDbHeader(def, platform::winpath::FileName(name), name);
-  const QString px = CompanionName(name, QStringLiteral("PX"));
+void Table::Create(const platform::FilePath& nameIn, const TableDef& def) {
+  const platform::FilePath name = DbName(nameIn);
+  if (platform::FileExists(name)) ThrowEngineError(kTableExists, name.Name());
+  const TableHeader h = BuildDbHeader(def, name.Leaf(), name.Name());
+  const platform::FilePath px = CompanionName(name, QStringLiteral("PX"));
   if (h.Keyed()) WritePrimaryIndex(px, h, {});
   // An index without its .DB is no table: it goes when the .DB cannot follow.
-  const auto fail = [&](const QString& file, platform::ErrorCode rc) {
+  const auto fail = [&](const platform::FilePath& file, platform::ErrorCode rc) {
     if (h.Keyed()) platform::DeleteFile(px);
-    if (rc == platform::kErrorAlreadyExists || rc == platform::kErrorFileExists) ThrowEngineError(kTableExists, name);
-    ThrowIoError(kWriteFailure, file, rc);
+    if (rc == platform::kErrorAlreadyExists || rc == platform::kErrorFileExists) {
+      ThrowEngineError(kTableExists, name.Name());
+    }
+    ThrowIoError(kWriteFailure, file.Name(), rc);
   };
-  const QString temp = CompanionName(name, QStringLiteral("~DB"));
+  const platform::FilePath temp = CompanionName(name, QStringLiteral("~DB"));
   platform::File file;
   platform::ErrorCode rc = platform::File::Open(temp, platform::kAccessReadWrite, platform::kShareNone,
                                                 platform::Disposition::kCreateAlways, &file);

@@ -246,49 +246,48 @@ void RunInsertValues(const platform::Folder& dir, const sql::InsertValues& s) {
 }
 
 std::unique_ptr<ResultSet> RunSelect(const platform::Folder& dir, const sql::Select& s) {
-  const QString path = TablePath(dir, s.table);
-  std::unique_ptr<Table> table = Session::Get().OpenTable(path, OpenOptions{});
+  std::unique_ptr<Table> table = Session::Get().OpenTable(TablePath(dir, s.table), OpenOptions{});
   std::vector<int> columns = FieldIndexes(*table, s.fields);
   IndexHold hold;
-  hold.Acquire(table->Name());
+  hold.Acquire(table->Path());
   return std::make_unique<ResultSet>(std::move(table), std::move(columns), std::move(hold));
 }
 
 void RunDrop(const platform::Folder& dir, const sql::DropTable& s) {
-  const QString path = TablePath(dir, s.table);
+  const platform::FilePath path = TablePath(dir, s.table);
   // Held against everyone but our own deleting while the files go.
   platform::File db;
   const platform::ErrorCode rc = platform::File::Open(
       path, platform::kAccessRead, platform::kShareDelete, platform::Disposition::kOpenExisting, &db);
   if (rc == platform::kErrorFileNotFound || rc == platform::kErrorPathNotFound) {
-    ThrowEngineError(kNoSuchTable, path);
+    ThrowEngineError(kNoSuchTable, path.Name());
   }
   if (rc == platform::kErrorSharingViolation || rc == platform::kErrorLockViolation) {
-    ThrowEngineError(kTableBusy, path);
+    ThrowEngineError(kTableBusy, path.Name());
   }
-  if (rc != platform::kOk) ThrowIoError(kOpenFailure, path, rc);
+  if (rc != platform::kOk) ThrowIoError(kOpenFailure, path.Name(), rc);
   CheckCompanionsFree(path);
   // As close to the deletions as can be: a process may still open a file of
   // the table between this check and them; nothing on Linux closes that gap.
   CheckNotHeldElsewhere(path);
   if (const platform::ErrorCode del = platform::DeleteFile(path); del != platform::kOk) {
-    ThrowIoError(kWriteFailure, path, del);
+    ThrowIoError(kWriteFailure, path.Name(), del);
   }
   // Every companion goes with the table: an index or validity check left
   // behind would be taken for one of a later table of the same name.
-  for (const QString& companion : CompanionFiles(path)) {
+  for (const platform::FilePath& companion : CompanionFiles(path)) {
     if (const platform::ErrorCode del = platform::DeleteFile(companion); del != platform::kOk) {
-      ThrowIoError(kWriteFailure, companion, del);
+      ThrowIoError(kWriteFailure, companion.Name(), del);
     }
   }
 }
 
 }  // namespace
 
-QString TablePath(const platform::Folder& folder, const QString& table) {
+platform::FilePath TablePath(const platform::Folder& folder, const QString& table) {
   const QString name = Table::DbName(table);
   if (name.contains(u':') || name.startsWith(u'\\')) {
-    return platform::winpath::Expand(name, folder.Path());
+    return platform::FilePath(platform::winpath::Expand(name, folder.Path()));
   }
   return folder.File(name);
 }
@@ -309,11 +308,11 @@ std::unique_ptr<ResultSet> Execute(const platform::Folder& directory, const QStr
   return nullptr;
 }
 
-void EmptyTableFiles(const QString& dbPath) {
+void EmptyTableFiles(const platform::FilePath& dbPath) {
   Session::Get().EnsureStarted();
   Session::Get().WithPasswords(dbPath, [&](const QString& password) {
     std::unique_ptr<Table> table = Table::Open(dbPath, OpenOptions{true, password, true});
-    CheckCompanionsFree(table->Name());
+    CheckCompanionsFree(table->Path());
     table->Empty();
     table->Close();
   });

@@ -30,9 +30,9 @@ namespace tables::engine {
 
 inline constexpr std::size_t kInsertBatch = 65536;
 
-// The full name of the .DB of `table` in `folder`; a name with a drive or a
-// leading "\" is made absolute with `folder` as the current directory.
-QString TablePath(const platform::Folder& folder, const QString& table);
+// The .DB of `table` in `folder`; a name with a drive or a leading "\" is a
+// Windows name, made absolute with `folder` as the current directory.
+platform::FilePath TablePath(const platform::Folder& folder, const QString& table);
 
 // Runs `text` on the tables of `folder`; a SELECT gives its result, every
 // other statement nullptr.
@@ -40,6 +40,6 @@ std::unique_ptr<ResultSet> Execute(const platform::Folder& folder, const QString
 
 // Empties the table (records removed, structure kept) when nobody else has
 // it open.
-void EmptyTableFiles(const QString& dbPath);
+void EmptyTableFiles(const platform::FilePath& dbPath);
 
 }  // namespace tables::engine

@@ -12,16 +12,16 @@ bool IsBusyCode(platform::ErrorCode rc) {
 
 // A file that is gone by the time it is opened needs no holding; any other
 // failure means the table cannot be kept safe, so it ends the work.
-void FailUnlessGone(platform::ErrorCode rc, const QString& dbPath, const QString& file) {
+void FailUnlessGone(platform::ErrorCode rc, const platform::FilePath& dbPath, const platform::FilePath& file) {
   if (rc == platform::kOk || rc == platform::kErrorFileNotFound || rc == platform::kErrorPathNotFound) return;
-  if (IsBusyCode(rc)) ThrowEngineError(kTableBusy, dbPath);
-  ThrowIoError(kOpenFailure, file, rc);
+  if (IsBusyCode(rc)) ThrowEngineError(kTableBusy, dbPath.Name());
+  ThrowIoError(kOpenFailure, file.Name(), rc);
 }
 }  // namespace
 
-void IndexHold::Acquire(const QString& dbPath, bool shareDelete) {
+void IndexHold::Acquire(const platform::FilePath& dbPath, bool shareDelete) {
   Release();
-  const QString px = Table::CompanionName(dbPath, QStringLiteral("PX"));
+  const platform::FilePath px = Table::CompanionName(dbPath, QStringLiteral("PX"));
   if (!platform::FileExists(px)) return;
   const platform::ErrorCode rc =
       platform::File::Open(px, platform::kAccessRead,
@@ -33,9 +33,9 @@ void IndexHold::Acquire(const QString& dbPath, bool shareDelete) {
 
 void IndexHold::Release() { file_.Close(); }
 
-void CheckCompanionsFree(const QString& dbPath) {
+void CheckCompanionsFree(const platform::FilePath& dbPath) {
   for (const char* ext : {"PX", "MB", "LCK"}) {
-    const QString name = Table::CompanionName(dbPath, QString::fromLatin1(ext));
+    const platform::FilePath name = Table::CompanionName(dbPath, QString::fromLatin1(ext));
     if (!platform::FileExists(name)) continue;
     platform::File probe;
     const platform::ErrorCode rc = platform::File::Open(

@@ -13,8 +13,6 @@
 // alone; holding the table's own files covers them.
 #pragma once
 
-#include <QString>
-
 #include "platform/files.h"
 
 namespace tables::engine {
@@ -24,7 +22,7 @@ class IndexHold {
   IndexHold() = default;
   // Holds the .PX of `dbPath` when there is one; kTableBusy when another
   // program holds it exclusively. `shareDelete` lets others delete it.
-  void Acquire(const QString& dbPath, bool shareDelete = false);
+  void Acquire(const platform::FilePath& dbPath, bool shareDelete = false);
   void Release();
   bool Held() const { return file_.IsOpen(); }
 
@@ -34,6 +32,6 @@ class IndexHold {
 
 // Fails with kTableBusy naming `dbPath` when a companion file (.PX, .MB) is
 // open anywhere (this program included) or "<table>.LCK" is held.
-void CheckCompanionsFree(const QString& dbPath);
+void CheckCompanionsFree(const platform::FilePath& dbPath);
 
 }  // namespace tables::engine

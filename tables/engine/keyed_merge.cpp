@@ -219,7 +219,7 @@ void Table::MergeKeyed(const std::vector<std::uint32_t>& order) {
 
 void Table::WriteIndex() {
   if (undo_ != nullptr) undo_->indexWritten = true;
-  WritePrimaryIndex(CompanionName(name_, QStringLiteral("PX")), h_, directory_);
+  WritePrimaryIndex(CompanionName(path_, QStringLiteral("PX")), h_, directory_);
 }
 
 }  // namespace tables::engine

@@ -8,12 +8,12 @@
 
 namespace tables::engine {
 
-void RefuseLinkedTableFiles(const QString& dbName) {
-  std::vector<QString> files{dbName};
-  for (QString& companion : CompanionFiles(dbName)) files.push_back(std::move(companion));
-  for (const QString& file : files) {
+void RefuseLinkedTableFiles(const platform::FilePath& dbName) {
+  std::vector<platform::FilePath> files{dbName};
+  for (platform::FilePath& companion : CompanionFiles(dbName)) files.push_back(std::move(companion));
+  for (const platform::FilePath& file : files) {
     if (platform::IsLink(file)) {
-      ThrowEngineError(kReplaceFailed, file,
+      ThrowEngineError(kReplaceFailed, file.Name(),
                        QStringLiteral("The file is a link to a file elsewhere; the table is left as "
                                       "it is so that the link is not replaced by a file here."));
     }

@@ -6,13 +6,13 @@
 // in the link's place, so such a table is refused before anything changes.
 #pragma once
 
-#include <QString>
+#include "platform/file_path.h"
 
 namespace tables::engine {
 
 // Fails with kReplaceFailed, naming the file, when "<name>.DB" or any of its
 // companions (companions.h) of the table whose data file is `dbName` is a
 // link.
-void RefuseLinkedTableFiles(const QString& dbName);
+void RefuseLinkedTableFiles(const platform::FilePath& dbName);
 
 }  // namespace tables::engine

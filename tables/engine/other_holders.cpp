@@ -27,27 +27,26 @@ QString BaseName(const QString& fileName) {
   return ext.isEmpty() ? fileName : fileName.left(fileName.size() - ext.size() - 1);
 }
 
-// The entries of the folder of `dbPath` that `keep` accepts, as full names.
+// The entries of the folder of `dbPath` that `keep` accepts.
 template <typename Keep>
-std::vector<QString> FilesBeside(const QString& dbPath, Keep keep) {
-  const QString folder = dbPath.left(dbPath.lastIndexOf(u'\\'));
+std::vector<platform::FilePath> FilesBeside(const platform::FilePath& dbPath, Keep keep) {
+  const platform::FilePath folder = dbPath.Parent();
   std::vector<platform::DirEntry> entries;
-  const platform::ErrorCode rc =
-      platform::ListDirectory(folder.endsWith(u':') ? folder + u'\\' : folder, &entries);
+  const platform::ErrorCode rc = platform::ListDirectory(folder, &entries);
   if (rc == platform::kErrorFileNotFound || rc == platform::kErrorPathNotFound) return {};
-  if (rc != platform::kOk) ThrowIoError(kOpenFailure, folder, rc);
-  std::vector<QString> files;
+  if (rc != platform::kOk) ThrowIoError(kOpenFailure, folder.Name(), rc);
+  std::vector<platform::FilePath> files;
   for (const platform::DirEntry& e : entries) {
-    if (!e.isDirectory && keep(e.name)) files.push_back(platform::winpath::Join(folder, e.name));
+    if (!e.isDirectory && keep(e.name)) files.push_back(dbPath.Sibling(e.name));
   }
   return files;
 }
 
-bool FindHolder(const std::vector<QString>& files, platform::Holder* holder) {
+bool FindHolder(const std::vector<platform::FilePath>& files, platform::Holder* holder) {
   bool found = false;
   const platform::ErrorCode rc =
       platform::FindOtherHolder(files, platform::HoldKind::kAnyUse, &found, holder);
-  if (rc != platform::kOk) ThrowIoError(kOpenFailure, files.front(), rc);
+  if (rc != platform::kOk) ThrowIoError(kOpenFailure, files.front().Name(), rc);
   return found;
 }
 
@@ -65,27 +64,27 @@ QString HolderText(const platform::Holder& holder) {
 
 }  // namespace
 
-std::vector<QString> TableFiles(const QString& dbPath) {
-  const QString table = BaseName(platform::winpath::FileName(dbPath));
+std::vector<platform::FilePath> TableFiles(const platform::FilePath& dbPath) {
+  const QString table = BaseName(dbPath.Leaf());
   return FilesBeside(dbPath, [&](const QString& name) {
     return BaseName(name).compare(table, Qt::CaseInsensitive) == 0 &&
            IsTableEnding(platform::winpath::Extension(name));
   });
 }
 
-void CheckNotHeldElsewhere(const QString& dbPath) {
-  const std::vector<QString> files = TableFiles(dbPath);
+void CheckNotHeldElsewhere(const platform::FilePath& dbPath) {
+  const std::vector<platform::FilePath> files = TableFiles(dbPath);
   if (files.empty()) return;
   platform::Holder holder;
   if (!FindHolder(files, &holder)) return;
 
-  QStringList contexts{QStringLiteral("File: ") + files[holder.file]};
+  QStringList contexts{QStringLiteral("File: ") + files[holder.file].Name()};
   contexts << HolderText(holder);
-  const std::vector<QString> session = FilesBeside(dbPath, IsSessionFile);
+  const std::vector<platform::FilePath> session = FilesBeside(dbPath, IsSessionFile);
   platform::Holder sessionHolder;
   if (!session.empty() && FindHolder(session, &sessionHolder)) {
     contexts << QStringLiteral("The suite's table engine has a session in this folder (%1 is in use).")
-                    .arg(platform::winpath::FileName(session[sessionHolder.file]));
+                    .arg(session[sessionHolder.file].Leaf());
   }
   ThrowEngineErrorWith(kTableBusy, contexts);
 }

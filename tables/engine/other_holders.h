@@ -10,7 +10,7 @@
 // the step is not seen, as Linux has no share modes that would keep it out.
 #pragma once
 
-#include <QString>
+#include "platform/file_path.h"
 
 #include <vector>
 
@@ -20,7 +20,7 @@ namespace tables::engine {
 
 // The files of the table `dbPath` that exist, as its folder lists them: its
 // .DB, .PX, .MB, .VAL, every .X?? and .Y?? of it, and "<table>.LCK".
-std::vector<QString> TableFiles(const QString& dbPath);
+std::vector<platform::FilePath> TableFiles(const platform::FilePath& dbPath);
 
 // Fails with kTableBusy naming the held file when another process holds any
 // file of the table: the text adds the holding program and its process id
@@ -29,6 +29,6 @@ std::vector<QString> TableFiles(const QString& dbPath);
 // session alone refuses nothing: the table's own files decide. A folder that
 // cannot be listed, or a check that fails, fails with kOpenFailure; nothing
 // has been changed then either.
-void CheckNotHeldElsewhere(const QString& dbPath);
+void CheckNotHeldElsewhere(const platform::FilePath& dbPath);
 
 }  // namespace tables::engine

@@ -95,36 +95,37 @@ QByteArray BuildIndexFile(const TableHeader& db, const std::vector<IndexEntry>& 
   return out;
 }
 
-void WritePrimaryIndex(const QString& pxName, const TableHeader& db,
+void WritePrimaryIndex(const platform::FilePath& pxName, const TableHeader& db,
                        const std::vector<IndexEntry>& leaves) {
-  const QByteArray out = BuildIndexFile(db, leaves, platform::winpath::FileName(pxName), f::kPrimaryIndex);
+  const QByteArray out = BuildIndexFile(db, leaves, pxName.Leaf(), f::kPrimaryIndex);
 
-  const QString temp = pxName.left(pxName.size() - 2) + QStringLiteral("~X");
+  const platform::FilePath temp = pxName.Sibling(pxName.Leaf().chopped(2) + QStringLiteral("~X"));
   platform::File file;
   platform::ErrorCode rc = platform::File::Open(temp, platform::kAccessReadWrite, platform::kShareNone,
                                                 platform::Disposition::kCreateAlways, &file);
-  if (rc != platform::kOk) ThrowIoError(kWriteFailure, temp, rc);
+  if (rc != platform::kOk) ThrowIoError(kWriteFailure, temp.Name(), rc);
   rc = file.WriteAt(0, out.constData(), static_cast<std::size_t>(out.size()));
   if (rc == platform::kOk) rc = file.Close();
   if (rc != platform::kOk) {
     file.Close();
     platform::DeleteFile(temp);
-    ThrowIoError(kWriteFailure, temp, rc);
+    ThrowIoError(kWriteFailure, temp.Name(), rc);
   }
   rc = platform::ReplaceFile(temp, pxName);
   if (rc != platform::kOk) {
     platform::DeleteFile(temp);
-    ThrowIoError(kWriteFailure, pxName, rc);
+    ThrowIoError(kWriteFailure, pxName.Name(), rc);
   }
 }
 
-std::vector<IndexEntry> ReadPrimaryIndex(const QString& pxName, const TableHeader& db,
+std::vector<IndexEntry> ReadPrimaryIndex(const platform::FilePath& pxName, const TableHeader& db,
                                          std::uint8_t fileType) {
-  auto fail = [&pxName](const QString& why) { ThrowEngineError(kIndexCorrupt, pxName, why); };
+  const QString& name = pxName.Name();
+  auto fail = [&name](const QString& why) { ThrowEngineError(kIndexCorrupt, name, why); };
   QByteArray bytes;
   const platform::ErrorCode rc = platform::ReadFileBytes(pxName, platform::kShareRead | platform::kShareWrite, &bytes);
-  if (rc == platform::kErrorFileNotFound) ThrowEngineError(kIndexCorrupt, pxName, QStringLiteral("The index is missing."));
-  if (rc != platform::kOk) ThrowIoError(kReadFailure, pxName, rc);
+  if (rc == platform::kErrorFileNotFound) ThrowEngineError(kIndexCorrupt, name, QStringLiteral("The index is missing."));
+  if (rc != platform::kOk) ThrowIoError(kReadFailure, name, rc);
   if (bytes.size() < f::kFixedEnd) fail(QStringLiteral("The header is truncated."));
   const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.constData());
   const int keyLen = db.KeyLength();

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_path.h"
 #include "tables/engine/header.h"
 
 namespace tables::engine {
@@ -35,12 +36,12 @@ QByteArray BuildIndexFile(const TableHeader& db, const std::vector<IndexEntry>& 
 
 // Writes the index of `db` for its data blocks `leaves` (in chain order) to
 // `pxName`: beside it first, then renamed over it.
-void WritePrimaryIndex(const QString& pxName, const TableHeader& db,
+void WritePrimaryIndex(const platform::FilePath& pxName, const TableHeader& db,
                        const std::vector<IndexEntry>& leaves);
 
 // Reads `pxName` from its root and returns its level-1 entries in order;
 // checks links, levels, first keys and counts. Throws kIndexCorrupt.
-std::vector<IndexEntry> ReadPrimaryIndex(const QString& pxName, const TableHeader& db,
+std::vector<IndexEntry> ReadPrimaryIndex(const platform::FilePath& pxName, const TableHeader& db,
                                          std::uint8_t fileType = 1);
 
 }  // namespace tables::engine

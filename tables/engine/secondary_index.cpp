@@ -22,9 +22,6 @@ namespace {
 
 const std::uint8_t* Bytes(const QByteArray& a) { return reinterpret_cast<const std::uint8_t*>(a.constData()); }
 
-QString Folder(const QString& path) {
-  return path.left(path.size() - platform::winpath::FileName(path).size());
-}
 // "Kassa." of "C:\Morvalla\Kassa.DB".
 QString Stem(const QString& path) {
   const QString file = platform::winpath::FileName(path);
@@ -37,25 +34,25 @@ bool IsIndexDataExtension(const QString& ext) {
          ext[2].isDigit();
 }
 
-QByteArray ReadHeaderBytes(const QString& name, std::uint64_t* fileSize) {
+QByteArray ReadHeaderBytes(const platform::FilePath& name, std::uint64_t* fileSize) {
   platform::File file;
   platform::ErrorCode rc = platform::File::Open(name, platform::kAccessRead,
                                                 platform::kShareRead | platform::kShareWrite,
                                                 platform::Disposition::kOpenExisting, &file);
-  if (rc != platform::kOk) ThrowIoError(kOpenFailure, name, rc);
+  if (rc != platform::kOk) ThrowIoError(kOpenFailure, name.Name(), rc);
   rc = file.Size(fileSize);
-  if (rc != platform::kOk) ThrowIoError(kReadFailure, name, rc);
+  if (rc != platform::kOk) ThrowIoError(kReadFailure, name.Name(), rc);
   QByteArray raw(f::kFixedEnd, '\0');
   std::size_t got = 0;
   rc = file.ReadAt(0, raw.data(), raw.size(), &got);
-  if (rc != platform::kOk) ThrowIoError(kReadFailure, name, rc);
+  if (rc != platform::kOk) ThrowIoError(kReadFailure, name.Name(), rc);
   raw.truncate(static_cast<qsizetype>(got));
   if (got == f::kFixedEnd) {
     const int hs = HeaderSizeOf(Bytes(raw));
     if (hs > f::kFixedEnd && static_cast<std::uint64_t>(hs) <= *fileSize) {
       raw.resize(hs);
       rc = file.ReadAt(0, raw.data(), raw.size(), &got);
-      if (rc != platform::kOk) ThrowIoError(kReadFailure, name, rc);
+      if (rc != platform::kOk) ThrowIoError(kReadFailure, name.Name(), rc);
       raw.truncate(static_cast<qsizetype>(got));
     }
   }
@@ -137,14 +134,14 @@ LetterCase LetterCaseShownByRecords(const TableHeader& t, const SecondaryIndexDe
   return LetterCase::kUnknown;
 }
 
-SecondaryIndexDef ReadDefinition(const Table& table, const QString& xName) {
-  auto fail = [&xName](const QString& why) { ThrowEngineError(kIndexCorrupt, xName, why); };
+SecondaryIndexDef ReadDefinition(const Table& table, const platform::FilePath& xName) {
+  auto fail = [&xName](const QString& why) { ThrowEngineError(kIndexCorrupt, xName.Name(), why); };
   const TableHeader& t = table.Header();
   std::uint64_t size = 0;
   const QByteArray raw = ReadHeaderBytes(xName, &size);
   // The definition does not depend on the blocks: a file cut short still
   // tells which index it is (and CheckSecondaryIndex reports it).
-  const TableHeader x = ParseDbHeader(raw, std::numeric_limits<std::int64_t>::max(), xName);
+  const TableHeader x = ParseDbHeader(raw, std::numeric_limits<std::int64_t>::max(), xName.Name());
   if (x.fileType != f::kSecondaryData && x.fileType != f::kSecondaryDataKept && x.fileType != f::kCompositeData &&
       x.fileType != f::kCompositeDataKept) {
     fail(QStringLiteral("The file is not a secondary index (file type %1).").arg(x.fileType));
@@ -205,7 +202,8 @@ SecondaryIndexDef ReadDefinition(const Table& table, const QString& xName) {
     def.name = t.fields[static_cast<std::size_t>(def.fields[0])].name;
   }
   if (!platform::FileExists(SecondaryIndexCompanion(xName))) {
-    fail(QStringLiteral("The index's %1 file is missing.").arg(platform::winpath::Extension(SecondaryIndexCompanion(xName))));
+    fail(QStringLiteral("The index's %1 file is missing.")
+             .arg(platform::winpath::Extension(SecondaryIndexCompanion(xName).Leaf())));
   }
   return def;
 }
@@ -213,7 +211,7 @@ SecondaryIndexDef ReadDefinition(const Table& table, const QString& xName) {
 // The header of the .X file of `def` for `t`, with no blocks.
 TableHeader BuildIndexDataHeader(const Table& table, const SecondaryIndexDef& def) {
   const TableHeader& t = table.Header();
-  const QString& file = def.fileName;
+  const QString& file = def.fileName.Name();
   int keyFields = 0;
   const std::vector<FieldDef> fields = IndexDataFields(t, def, &keyFields);
   const int nf = static_cast<int>(fields.size());
@@ -383,12 +381,12 @@ BuiltRecords CollectRecords(Table& table, const SecondaryIndexDef& def, int reco
   return out;
 }
 
-void WriteWholeFile(const QString& name, const QByteArray& header, const std::vector<std::uint8_t>& blocks,
+void WriteWholeFile(const platform::FilePath& name, const QByteArray& header, const std::vector<std::uint8_t>& blocks,
                     const QByteArray& tail) {
   platform::File file;
   platform::ErrorCode rc = platform::File::Open(name, platform::kAccessReadWrite, platform::kShareNone,
                                                 platform::Disposition::kCreateAlways, &file);
-  if (rc != platform::kOk) ThrowIoError(kWriteFailure, name, rc);
+  if (rc != platform::kOk) ThrowIoError(kWriteFailure, name.Name(), rc);
   rc = file.WriteAt(0, header.constData(), static_cast<std::size_t>(header.size()));
   if (rc == platform::kOk && !blocks.empty()) {
     rc = file.WriteAt(static_cast<std::uint64_t>(header.size()), blocks.data(), blocks.size());
@@ -400,45 +398,45 @@ void WriteWholeFile(const QString& name, const QByteArray& header, const std::ve
   if (rc != platform::kOk) {
     file.Close();
     platform::DeleteFile(name);
-    ThrowIoError(kWriteFailure, name, rc);
+    ThrowIoError(kWriteFailure, name.Name(), rc);
   }
 }
 
-QString TempName(const QString& name) { return name + QStringLiteral("~"); }
-QString BackupName(const QString& name) { return name + QStringLiteral("-"); }
+platform::FilePath TempName(const platform::FilePath& name) { return name.Sibling(name.Leaf() + u'~'); }
+platform::FilePath BackupName(const platform::FilePath& name) { return name.Sibling(name.Leaf() + u'-'); }
 
 }  // namespace
 
-QString SecondaryIndexCompanion(const QString& xName) {
-  const QString ext = platform::winpath::Extension(xName);
+platform::FilePath SecondaryIndexCompanion(const platform::FilePath& xName) {
+  const QString x = xName.Leaf();
+  const QString ext = platform::winpath::Extension(x);
   if (ext.size() < 2) return xName;
-  const int at = static_cast<int>(xName.size() - ext.size());  // the letter after the dot
-  QString y = xName;
-  y[at] = xName[at].isLower() ? u'y' : u'Y';
-  return y;
+  const qsizetype at = x.size() - ext.size();  // the letter after the dot
+  QString y = x;
+  y[at] = x[at].isLower() ? u'y' : u'Y';
+  return xName.Sibling(y);
 }
 
 std::vector<SecondaryIndexDef> ListSecondaryIndexes(Table& table) {
-  const QString& db = table.Name();
-  const QString folder = Folder(db);
-  const QString stem = Stem(db);
+  const platform::FilePath& db = table.Path();
+  const QString stem = Stem(db.Leaf());
   std::vector<platform::DirEntry> entries;
-  if (const platform::ErrorCode rc = platform::ListDirectory(folder, &entries); rc != platform::kOk) {
-    ThrowIoError(kReadFailure, db, rc);
+  if (const platform::ErrorCode rc = platform::ListDirectory(db.Parent(), &entries); rc != platform::kOk) {
+    ThrowIoError(kReadFailure, db.Name(), rc);
   }
-  std::vector<QString> names;
+  std::vector<platform::FilePath> names;
   for (const platform::DirEntry& e : entries) {
     if (e.isDirectory || e.name.size() != stem.size() + 3 || !e.name.startsWith(stem, Qt::CaseInsensitive)) continue;
     if (IsIndexDataExtension(e.name.mid(stem.size()))) {
-      names.push_back(folder + e.name);
+      names.push_back(db.Sibling(e.name));
     }
   }
-  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) < 0;
+  std::sort(names.begin(), names.end(), [](const platform::FilePath& a, const platform::FilePath& b) {
+    return a.Name().compare(b.Name(), Qt::CaseInsensitive) < 0;
   });
   std::vector<SecondaryIndexDef> out;
   out.reserve(names.size());
-  for (const QString& name : names) out.push_back(ReadDefinition(table, name));
+  for (const platform::FilePath& name : names) out.push_back(ReadDefinition(table, name));
   return out;
 }
 
@@ -473,7 +471,7 @@ QString CannotBuildReason(const Table& table, const SecondaryIndexDef& def, bool
 
 std::vector<SecondaryRecord> ExpectedSecondaryRecords(Table& table, const SecondaryIndexDef& def) {
   if (const QString why = CannotBuildReason(table, def, table.RecordCount() > 0); !why.isEmpty()) {
-    ThrowEngineError(kNotSupported, def.fileName, why);
+    ThrowEngineError(kNotSupported, def.fileName.Name(), why);
   }
   int keyFields = 0;
   const std::vector<FieldDef> fields = IndexDataFields(table.Header(), def, &keyFields);
@@ -509,9 +507,9 @@ std::vector<SecondaryRecord> ReadSecondaryRecords(const Table& table, const Seco
 
 QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def, const QString& password) {
   QStringList findings;
-  const QString xFile = platform::winpath::FileName(def.fileName);
-  const QString yName = SecondaryIndexCompanion(def.fileName);
-  const QString yFile = platform::winpath::FileName(yName);
+  const QString xFile = def.fileName.Leaf();
+  const platform::FilePath yName = SecondaryIndexCompanion(def.fileName);
+  const QString yFile = yName.Leaf();
   std::vector<IndexEntry> blocks;  // of the .X: first key, block, records
   std::unique_ptr<Table> x;
   std::uint64_t count = 0;
@@ -538,7 +536,7 @@ QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def, cons
       ++count;
     }
   } catch (const EDBEngineError& e) {
-    findings << ErrorFinding(e, def.fileName);
+    findings << ErrorFinding(e, def.fileName.Name());
     return findings;
   }
   try {
@@ -555,7 +553,7 @@ QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def, cons
       }
     }
   } catch (const EDBEngineError& e) {
-    findings << ErrorFinding(e, yName);
+    findings << ErrorFinding(e, yName.Name());
   }
   if (!def.maintained || !CannotBuildReason(table, def, table.RecordCount() > 0).isEmpty()) return findings;
   // The .X is in strictly increasing key order, so it holds the right records
@@ -595,7 +593,7 @@ SecondaryIndexBatch::~SecondaryIndexBatch() { Discard(); }
 
 void SecondaryIndexBatch::Prepare(Table& table, const SecondaryIndexDef& def, bool asEmpty) {
   if (const QString why = CannotBuildReason(table, def, !asEmpty && table.RecordCount() > 0); !why.isEmpty()) {
-    ThrowEngineError(kNotSupported, def.fileName, why);
+    ThrowEngineError(kNotSupported, def.fileName.Name(), why);
   }
   TableHeader x = BuildIndexDataHeader(table, def);
   const BuiltRecords built = asEmpty ? BuiltRecords{} : CollectRecords(table, def, x.recordSize);
@@ -605,7 +603,7 @@ void SecondaryIndexBatch::Prepare(Table& table, const SecondaryIndexDef& def, bo
   const std::size_t count = built.order.size();
   const std::size_t blocks = (count + cap - 1) / cap;
   if (blocks > static_cast<std::size_t>(f::kMaxBlocks)) {
-    ThrowEngineError(kTableFull, def.fileName, QStringLiteral("The index cannot hold more blocks."));
+    ThrowEngineError(kTableFull, def.fileName.Name(), QStringLiteral("The index cannot hold more blocks."));
   }
   std::vector<std::uint8_t> data(blocks * bs, 0);
   std::vector<IndexEntry> leaves;
@@ -632,12 +630,12 @@ void SecondaryIndexBatch::Prepare(Table& table, const SecondaryIndexDef& def, bo
   x.firstBlock = blocks > 0 ? 1 : 0;
   x.lastBlock = static_cast<int>(blocks);
   x.StoreCounters();
-  const QString yName = SecondaryIndexCompanion(def.fileName);
-  const QString yTitle = Stem(yName) + platform::winpath::Extension(yName).toUpper();
+  const platform::FilePath yName = SecondaryIndexCompanion(def.fileName);
+  const QString yTitle = Stem(yName.Leaf()) + platform::winpath::Extension(yName.Leaf()).toUpper();
   const QByteArray y = BuildIndexFile(x, leaves, yTitle, def.composite ? f::kCompositeIndex : f::kSecondaryIndex);
 
-  const QString xTemp = TempName(def.fileName);
-  const QString yTemp = TempName(yName);
+  const platform::FilePath xTemp = TempName(def.fileName);
+  const platform::FilePath yTemp = TempName(yName);
   files_.push_back({xTemp, def.fileName});
   WriteWholeFile(xTemp, x.raw, data, QByteArray());
   files_.push_back({yTemp, yName});
@@ -658,22 +656,22 @@ void SecondaryIndexBatch::Commit() {
   };
   for (const Pending& p : files_) {
     // Discard() releases `p`: the failure names a copy of its target.
-    const QString target = p.target;
-    const QString backup = BackupName(target);
+    const platform::FilePath target = p.target;
+    const platform::FilePath backup = BackupName(target);
     const bool exists = platform::FileExists(target);
     if (exists) {
       platform::DeleteFile(backup);
       if (const platform::ErrorCode rc = platform::MoveFile(target, backup); rc != platform::kOk) {
         undo();
         Discard();
-        ThrowIoError(kWriteFailure, target, rc);
+        ThrowIoError(kWriteFailure, target.Name(), rc);
       }
     }
     if (const platform::ErrorCode rc = platform::MoveFile(p.temp, target); rc != platform::kOk) {
       if (exists) platform::MoveFile(backup, target);
       undo();
       Discard();
-      ThrowIoError(kWriteFailure, target, rc);
+      ThrowIoError(kWriteFailure, target.Name(), rc);
     }
     done.push_back({&p, exists});
   }

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_path.h"
+
 namespace tables::engine {
 
 class Table;
@@ -41,7 +43,7 @@ class Table;
 enum class LetterCase { kSensitive, kInsensitive, kUnknown };
 
 struct SecondaryIndexDef {
-  QString fileName;          // the .Xnn/.XGn file (Windows name)
+  platform::FilePath fileName{QString()};  // the .Xnn/.XGn file
   QString name;              // .XGn: its own name; .Xnn: its field's name
   bool composite = false;    // .XGn
   std::vector<int> fields;   // the table's fields (from 0) in index order
@@ -51,7 +53,7 @@ struct SecondaryIndexDef {
 };
 
 // The .Ynn/.YGn file that belongs to `xName`.
-QString SecondaryIndexCompanion(const QString& xName);
+platform::FilePath SecondaryIndexCompanion(const platform::FilePath& xName);
 
 // Every secondary index of `table` (its .X?? files beside the .DB), by file
 // name. Throws kIndexCorrupt naming the file when an .X file is not an index
@@ -115,8 +117,8 @@ class SecondaryIndexBatch {
 
  private:
   struct Pending {
-    QString temp;
-    QString target;
+    platform::FilePath temp;
+    platform::FilePath target;
   };
   std::vector<Pending> files_;
 };

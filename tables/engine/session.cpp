@@ -41,7 +41,7 @@ void Session::AddPassword(const QString& password) {
 
 void Session::RemovePassword(const QString& password) { passwords_.removeAll(password); }
 
-void Session::WithPasswords(const QString& dbPath,
+void Session::WithPasswords(const platform::FilePath& dbPath,
                             const std::function<void(const QString&)>& action) {
   for (;;) {
     std::exception_ptr refused;
@@ -56,11 +56,11 @@ void Session::WithPasswords(const QString& dbPath,
         refused = std::current_exception();
       }
     }
-    if (!prompt_ || !prompt_(dbPath)) std::rethrow_exception(refused);
+    if (!prompt_ || !prompt_(dbPath.Name())) std::rethrow_exception(refused);
   }
 }
 
-std::unique_ptr<Table> Session::OpenTable(const QString& dbPath, OpenOptions options) {
+std::unique_ptr<Table> Session::OpenTable(const platform::FilePath& dbPath, OpenOptions options) {
   std::unique_ptr<Table> table;
   WithPasswords(dbPath, [&](const QString& password) {
     options.password = password;

@@ -48,13 +48,12 @@ class Session {
   void RemoveAllPasswords() { passwords_.clear(); }
   const QStringList& Passwords() const { return passwords_; }
 
-  // Opens `dbPath` (a full Windows name) with the known passwords, asking
-  // for more when none fits.
-  std::unique_ptr<Table> OpenTable(const QString& dbPath, OpenOptions options);
+  // Opens `dbPath` with the known passwords, asking for more when none fits.
+  std::unique_ptr<Table> OpenTable(const platform::FilePath& dbPath, OpenOptions options);
 
   // Runs `action` with each known password (the empty one first) until one
   // is not refused for missing table rights; asks the prompt when all are.
-  void WithPasswords(const QString& dbPath, const std::function<void(const QString&)>& action);
+  void WithPasswords(const platform::FilePath& dbPath, const std::function<void(const QString&)>& action);
 
  private:
   Session();

@@ -27,56 +27,62 @@ QString Table::DbName(const QString& name) {
   return name;
 }
 
-QString Table::CompanionName(const QString& dbName, const QString& extension) {
-  const QString ext = platform::winpath::Extension(dbName);
-  return dbName.left(dbName.size() - ext.size()) + extension;
+platform::FilePath Table::DbName(const platform::FilePath& name) {
+  const QString leaf = name.Leaf();
+  const QString dbLeaf = DbName(leaf);
+  return dbLeaf == leaf ? name : name.Sibling(dbLeaf);
+}
+
+platform::FilePath Table::CompanionName(const platform::FilePath& dbName, const QString& extension) {
+  const QString leaf = dbName.Leaf();
+  return dbName.Sibling(leaf.left(leaf.size() - platform::winpath::Extension(leaf).size()) + extension);
 }
 
 void Table::Fail(std::uint16_t code, const QString& detail) const {
-  ThrowEngineError(code, name_, detail);
+  ThrowEngineError(code, Name(), detail);
 }
 
-std::unique_ptr<Table> Table::Open(const QString& name, const OpenOptions& options) {
+std::unique_ptr<Table> Table::Open(const platform::FilePath& name, const OpenOptions& options) {
   std::unique_ptr<Table> t(new Table());
   t->OpenFiles(DbName(name), options);
   return t;
 }
 
-void Table::OpenFiles(const QString& name, const OpenOptions& options) {
-  name_ = name;
+void Table::OpenFiles(const platform::FilePath& name, const OpenOptions& options) {
+  path_ = name;
   writable_ = options.write;
   const unsigned access = writable_ ? platform::kAccessReadWrite : platform::kAccessRead;
   const unsigned share =
       (options.exclusive ? platform::kShareNone : platform::kShareRead | platform::kShareWrite) |
       (options.shareDelete ? platform::kShareDelete : platform::kShareNone);
   platform::ErrorCode rc =
-      platform::File::Open(name_, access, share, platform::Disposition::kOpenExisting, &file_);
+      platform::File::Open(path_, access, share, platform::Disposition::kOpenExisting, &file_);
   if (rc == platform::kErrorFileNotFound || rc == platform::kErrorPathNotFound) {
     Fail(kNoSuchTable, QString());
   }
   if (rc == platform::kErrorSharingViolation || rc == platform::kErrorLockViolation) {
     Fail(kTableBusy, QString());
   }
-  if (rc != platform::kOk) ThrowIoError(kOpenFailure, name_, rc);
+  if (rc != platform::kOk) ThrowIoError(kOpenFailure, Name(), rc);
   std::uint64_t size = 0;
   rc = file_.Size(&size);
-  if (rc != platform::kOk) ThrowIoError(kReadFailure, name_, rc);
+  if (rc != platform::kOk) ThrowIoError(kReadFailure, Name(), rc);
 
   QByteArray raw(f::kFixedEnd, '\0');
   std::size_t got = 0;
   rc = file_.ReadAt(0, raw.data(), raw.size(), &got);
-  if (rc != platform::kOk) ThrowIoError(kReadFailure, name_, rc);
+  if (rc != platform::kOk) ThrowIoError(kReadFailure, Name(), rc);
   raw.truncate(static_cast<qsizetype>(got));
   if (got == f::kFixedEnd) {
     const int hs = HeaderSizeOf(reinterpret_cast<const std::uint8_t*>(raw.constData()));
     if (hs > f::kFixedEnd && static_cast<std::uint64_t>(hs) <= size) {
       raw.resize(hs);
       rc = file_.ReadAt(0, raw.data(), raw.size(), &got);
-      if (rc != platform::kOk) ThrowIoError(kReadFailure, name_, rc);
+      if (rc != platform::kOk) ThrowIoError(kReadFailure, Name(), rc);
       raw.truncate(static_cast<qsizetype>(got));
     }
   }
-  h_ = ParseDbHeader(raw, static_cast<std::int64_t>(size), name_);
+  h_ = ParseDbHeader(raw, static_cast<std::int64_t>(size), Name());
   charset_ = Charset::For(h_.codePage, h_.sortOrder);
   if (!charset_) charset_ = Charset::For(437, 0);
   if (h_.cryptKey != 0) {
@@ -104,7 +110,7 @@ void Table::LoadSecondaryIndexes() {
   for (const SecondaryIndexDef& def : secondary_) {
     if (const QString why = CannotBuildReason(*this, def, true); !why.isEmpty()) {
       Fail(kNotSupported, QStringLiteral("The table has secondary index %1 that cannot be kept up to date: %2")
-                              .arg(platform::winpath::FileName(def.fileName), why));
+                              .arg(def.fileName.Leaf(), why));
     }
   }
 }
@@ -132,7 +138,7 @@ std::int64_t Table::ReadBlocks(int first, int count, std::uint8_t* out) {
   std::size_t got = 0;
   const platform::ErrorCode rc =
       file_.ReadAt(static_cast<std::uint64_t>(h_.BlockOffset(first)), out, bytes, &got);
-  if (rc != platform::kOk) ThrowIoError(kReadFailure, name_, rc);
+  if (rc != platform::kOk) ThrowIoError(kReadFailure, Name(), rc);
   if (got < bytes) std::memset(out + got, 0, bytes - got);
   if (h_.cryptKey != 0) {
     for (int i = 0; i < count; ++i) {
@@ -165,13 +171,13 @@ Value Table::ReadBlob(const FieldDef& field, const std::uint8_t* bytes) {
   if (!BlobFile::ReadLeaderOnly(bytes, field.size, &data)) {
     if (!blobsOpened_) {
       blobsOpened_ = true;
-      const QString mbName = CompanionName(name_, QStringLiteral("MB"));
+      const platform::FilePath mbName = CompanionName(path_, QStringLiteral("MB"));
       platform::File mb;
       const platform::ErrorCode rc = platform::File::Open(
           mbName, platform::kAccessRead, platform::kShareRead | platform::kShareWrite,
           platform::Disposition::kOpenExisting, &mb);
-      if (rc != platform::kOk) ThrowIoError(kOpenFailure, mbName, rc);
-      blobs_ = std::make_unique<BlobFile>(std::move(mb), mbName, h_.cryptKey);
+      if (rc != platform::kOk) ThrowIoError(kOpenFailure, mbName.Name(), rc);
+      blobs_ = std::make_unique<BlobFile>(std::move(mb), mbName.Name(), h_.cryptKey);
     }
     if (!blobs_) Fail(kBlobCorrupt, QStringLiteral("The blob file cannot be read."));
     data = blobs_->Read(bytes, field.size);

@@ -1,7 +1,9 @@
 // A Paradox table: open it, read its records in table order, add records.
 //
-// Names are Windows names resolved through platform::Environment
-// ("C:\Morvalla\Kassa.DB"); a name without an extension gets ".DB". A keyed
+// Names are platform::FilePaths: names in a platform::Folder, or Windows
+// names resolved through platform::Environment ("C:\Morvalla\Kassa.DB"); a
+// name without an extension gets ".DB". A table's companions are named
+// beside its .DB, so they lie in the same folder. A keyed
 // table is its .DB and .PX files, an unkeyed one its .DB alone; blob values
 // live in the .MB file.
 //
@@ -54,9 +56,8 @@ struct OpenOptions {
   bool shareDelete = false;
 };
 
-// Tables are named by absolute Windows names ("C:\Morvalla\Kassa.DB", as
-// TablePath in executor.h gives them): the engine never reads the process's
-// current directory.
+// Tables are named by the FilePaths of their folders (TablePath in
+// executor.h): the engine never reads the process's current directory.
 class Table {
  public:
   // Fails with kNoSuchTable, kTableBusy (sharing), kHeaderCorrupt,
@@ -65,22 +66,25 @@ class Table {
   // cannot build (secondary_index.h) and kIndexCorrupt when one cannot be
   // read. Every write rebuilds the table's secondary indexes, as one step
   // with the write: a write that fails leaves the old index files.
-  static std::unique_ptr<Table> Open(const QString& name, const OpenOptions& options = {});
+  static std::unique_ptr<Table> Open(const platform::FilePath& name, const OpenOptions& options = {});
   // Creates an empty table; the files are written under temporary names and
   // renamed into place. Fails with kTableExists when the .DB exists.
-  static void Create(const QString& name, const TableDef& def);
+  static void Create(const platform::FilePath& name, const TableDef& def);
   // Removes all records of a closed table, keeping its structure.
-  static void EmptyTable(const QString& name, const QString& password = QString());
+  static void EmptyTable(const platform::FilePath& name, const QString& password = QString());
   // "X" and "X.DB" name "X.DB"; other extensions are kept.
   static QString DbName(const QString& name);
+  static platform::FilePath DbName(const platform::FilePath& name);
   // The companion file with `extension` ("PX", "MB").
-  static QString CompanionName(const QString& dbName, const QString& extension);
+  static platform::FilePath CompanionName(const platform::FilePath& dbName, const QString& extension);
 
   ~Table();
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
 
-  const QString& Name() const { return name_; }
+  // The .DB's name, as shown in messages.
+  const QString& Name() const { return path_.Name(); }
+  const platform::FilePath& Path() const { return path_; }
   const TableHeader& Header() const { return h_; }
   const std::vector<FieldDef>& Fields() const { return h_.fields; }
   int KeyFieldCount() const { return h_.numKeyFields; }
@@ -122,7 +126,7 @@ class Table {
 
  private:
   Table() = default;
-  void OpenFiles(const QString& name, const OpenOptions& options);
+  void OpenFiles(const platform::FilePath& name, const OpenOptions& options);
   void LoadSecondaryIndexes();
   void UpdateSecondaryIndexes(bool asEmpty = false);
   void EncodeInto(const Record& record, std::uint8_t* out);
@@ -147,7 +151,7 @@ class Table {
   void RollBack(Undo& undo);
   [[noreturn]] void Fail(std::uint16_t code, const QString& detail) const;
 
-  QString name_;
+  platform::FilePath path_{QString()};
   platform::File file_;
   bool writable_ = false;
   TableHeader h_;

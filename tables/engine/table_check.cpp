@@ -101,10 +101,11 @@ void CheckFreeBlocks(Table& t, const std::vector<IndexEntry>& chain, TableCheck*
 }
 
 void CheckPrimaryIndex(Table& t, const std::vector<IndexEntry>& chain, TableCheck* out) {
-  const QString px = Table::CompanionName(t.Name(), QStringLiteral("PX"));
+  const platform::FilePath pxPath = Table::CompanionName(t.Path(), QStringLiteral("PX"));
+  const QString& px = pxPath.Name();
   std::vector<IndexEntry> leaves;
   try {
-    leaves = ReadPrimaryIndex(px, t.Header());
+    leaves = ReadPrimaryIndex(pxPath, t.Header());
   } catch (const EDBEngineError& e) {
     out->findings << ErrorFinding(e, px);
     out->staleIndexes << px;
@@ -149,14 +150,14 @@ QString ErrorFinding(const EDBEngineError& e, const QString& file) {
   return named + QStringLiteral(": ") + what.join(u' ');
 }
 
-TableCheck CheckTable(const QString& dbName, const QString& password) {
+TableCheck CheckTable(const platform::FilePath& dbName, const QString& password) {
   TableCheck out;
   std::unique_ptr<Table> t;
   try {
     t = Table::Open(dbName, OpenOptions{false, password});
   } catch (const EDBEngineError& e) {
     if (e.ErrorCode() != kHeaderCorrupt) throw;
-    out.findings << ErrorFinding(e, Table::DbName(dbName));
+    out.findings << ErrorFinding(e, Table::DbName(dbName).Name());
     out.dataIntact = false;
     return out;
   }
@@ -174,25 +175,30 @@ TableCheck CheckTable(const QString& dbName, const QString& password) {
     const QStringList found = CheckSecondaryIndex(*t, def, password);
     if (found.isEmpty()) continue;
     out.findings << found;
-    out.staleIndexes << def.fileName;
+    out.staleIndexes << def.fileName.Name();
   }
   return out;
 }
 
-QStringList RepairIndexes(const QString& dbName, const QString& password, const TableCheck& found) {
-  const QString db = Table::DbName(dbName);
+QStringList RepairIndexes(const platform::FilePath& dbName, const QString& password, const TableCheck& found) {
+  const platform::FilePath db = Table::DbName(dbName);
   if (!found.dataIntact) {
-    ThrowEngineError(kFileCorrupt, db, QStringLiteral("The data records are damaged; indexes are not rebuilt from them."));
+    ThrowEngineError(kFileCorrupt, db.Name(), QStringLiteral("The data records are damaged; indexes are not rebuilt from them."));
   }
   QStringList rebuilt;
   if (found.staleIndexes.isEmpty()) return rebuilt;
   // Held against every other open while the indexes are replaced.
   std::unique_ptr<Table> t = Table::Open(db, OpenOptions{false, password, true});
   std::vector<SecondaryIndexDef> defs = ListSecondaryIndexes(*t);
-  QStringList companions;
-  for (const char* ext : {"PX", "MB", "LCK"}) companions << Table::CompanionName(t->Name(), QString::fromLatin1(ext));
-  for (const SecondaryIndexDef& def : defs) companions << def.fileName << SecondaryIndexCompanion(def.fileName);
-  for (const QString& file : companions) {
+  std::vector<platform::FilePath> companions;
+  for (const char* ext : {"PX", "MB", "LCK"}) {
+    companions.push_back(Table::CompanionName(t->Path(), QString::fromLatin1(ext)));
+  }
+  for (const SecondaryIndexDef& def : defs) {
+    companions.push_back(def.fileName);
+    companions.push_back(SecondaryIndexCompanion(def.fileName));
+  }
+  for (const platform::FilePath& file : companions) {
     platform::File probe;
     const platform::ErrorCode rc = platform::File::Open(file, platform::kAccessRead, platform::kShareNone,
                                                         platform::Disposition::kOpenExisting, &probe);
@@ -200,19 +206,19 @@ QStringList RepairIndexes(const QString& dbName, const QString& password, const 
       ThrowEngineError(kTableBusy, t->Name());
     }
   }
-  const QString px = Table::CompanionName(t->Name(), QStringLiteral("PX"));
-  if (found.staleIndexes.contains(px, Qt::CaseInsensitive)) {
+  const platform::FilePath px = Table::CompanionName(t->Path(), QStringLiteral("PX"));
+  if (found.staleIndexes.contains(px.Name(), Qt::CaseInsensitive)) {
     TableCheck scan;
     const std::vector<IndexEntry> chain = CheckData(*t, &scan);
     if (!scan.dataIntact) ThrowEngineError(kFileCorrupt, t->Name(), scan.findings.join(u' '));
     WritePrimaryIndex(px, t->Header(), chain);
-    rebuilt << px;
+    rebuilt << px.Name();
   }
   SecondaryIndexBatch batch;
   for (const SecondaryIndexDef& def : defs) {
-    if (!found.staleIndexes.contains(def.fileName, Qt::CaseInsensitive)) continue;
+    if (!found.staleIndexes.contains(def.fileName.Name(), Qt::CaseInsensitive)) continue;
     batch.Prepare(*t, def);
-    rebuilt << def.fileName;
+    rebuilt << def.fileName.Name();
   }
   batch.Commit();
   return rebuilt;

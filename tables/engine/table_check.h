@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/file_path.h"
+
 namespace tables::engine {
 
 class EDBEngineError;
@@ -26,7 +28,7 @@ struct TableCheck {
 
 // Checks `dbName` (a Windows name). Engine errors other than a damaged file
 // (no such table, no rights, a read failure) are thrown.
-TableCheck CheckTable(const QString& dbName, const QString& password = QString());
+TableCheck CheckTable(const platform::FilePath& dbName, const QString& password = QString());
 
 // Rebuilds the indexes that `found` lists from the table's records, each
 // written beside its file and renamed into place, while the table is held
@@ -34,6 +36,6 @@ TableCheck CheckTable(const QString& dbName, const QString& password = QString()
 // kTableBusy when another program has the table or one of its files open,
 // and refuses (kFileCorrupt) when the data is not intact. Returns the files
 // rebuilt.
-QStringList RepairIndexes(const QString& dbName, const QString& password, const TableCheck& found);
+QStringList RepairIndexes(const platform::FilePath& dbName, const QString& password, const TableCheck& found);
 
 }  // namespace tables::engine

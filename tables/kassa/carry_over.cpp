@@ -53,32 +53,30 @@ bool SameFormat(const te::TableHeader& h, const te::TableDef& def) {
          h.codePage == def.codePage && h.cryptKey == 0 && def.password.isEmpty();
 }
 
-QString FileNameOf(const QString& path) { return platform::winpath::FileName(path); }
-
 // Writes a copy of `from` as `to`, which must not exist.
-void CopyFile(const QString& from, const QString& to) {
+void CopyFile(const platform::FilePath& from, const platform::FilePath& to) {
   QByteArray bytes;
   platform::ErrorCode rc = platform::ReadFileBytes(from, platform::kShareRead, &bytes);
-  if (rc != platform::kOk) te::ThrowIoError(te::kReadFailure, from, rc);
+  if (rc != platform::kOk) te::ThrowIoError(te::kReadFailure, from.Name(), rc);
   platform::File out;
   rc = platform::File::Open(to, platform::kAccessWrite, platform::kShareNone, platform::Disposition::kCreateNew, &out);
-  if (rc != platform::kOk) te::ThrowIoError(te::kWriteFailure, to, rc);
+  if (rc != platform::kOk) te::ThrowIoError(te::kWriteFailure, to.Name(), rc);
   rc = out.WriteAt(0, bytes.constData(), static_cast<std::size_t>(bytes.size()));
   if (rc == platform::kOk) rc = out.Close();
   if (rc != platform::kOk) {
     out.Close();
     platform::DeleteFile(to);
-    te::ThrowIoError(te::kWriteFailure, to, rc);
+    te::ThrowIoError(te::kWriteFailure, to.Name(), rc);
   }
 }
 
-bool HasExtension(const QString& file, const QString& ext) {
-  return platform::winpath::Extension(file).compare(ext, Qt::CaseInsensitive) == 0;
+bool HasExtension(const platform::FilePath& file, const QString& ext) {
+  return platform::winpath::Extension(file.Leaf()).compare(ext, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
 
-OldKassa InspectOldKassa(const QString& kassaDb) {
+OldKassa InspectOldKassa(const platform::FilePath& kassaDb) {
   OldKassa old;
   old.db = kassaDb;
   std::unique_ptr<te::Table> table;
@@ -86,7 +84,7 @@ OldKassa InspectOldKassa(const QString& kassaDb) {
     table = te::Table::Open(kassaDb, te::OpenOptions{false, password});
     old.password = table->Header().cryptKey != 0 ? password : QString();
   });
-  old.db = table->Name();
+  old.db = table->Path();
   old.header = table->Header();
 
   // The carried fields: integer types as they are; numbers when every value
@@ -141,7 +139,7 @@ te::TableDef NewKassaDef(const te::TableHeader& created, const OldKassa& old) {
   return def;
 }
 
-void AdoptFormat(const QString& kassa0Db, const OldKassa& old) {
+void AdoptFormat(const platform::FilePath& kassa0Db, const OldKassa& old) {
   te::TableDef def;
   {
     std::unique_ptr<te::Table> created = te::Table::Open(kassa0Db);
@@ -149,10 +147,10 @@ void AdoptFormat(const QString& kassa0Db, const OldKassa& old) {
     if (SameFormat(created->Header(), def)) return;
   }
   // The table is empty: written anew in the old table's format.
-  for (const QString& file : {te::Table::CompanionName(kassa0Db, QStringLiteral("PX")), kassa0Db}) {
+  for (const platform::FilePath& file : {te::Table::CompanionName(kassa0Db, QStringLiteral("PX")), kassa0Db}) {
     if (!platform::FileExists(file)) continue;
     if (const platform::ErrorCode rc = platform::DeleteFile(file); rc != platform::kOk) {
-      te::ThrowIoError(te::kWriteFailure, file, rc);
+      te::ThrowIoError(te::kWriteFailure, file.Name(), rc);
     }
   }
   te::Table::Create(kassa0Db, def);
@@ -169,18 +167,18 @@ bool ValidityChecksFit(const std::vector<te::FieldDef>& oldFields, const std::ve
   return true;
 }
 
-QStringList CarryCompanions(const OldKassa& old, const QString& kassa0Db) {
+QStringList CarryCompanions(const OldKassa& old, const platform::FilePath& kassa0Db) {
   QStringList lines;
   std::unique_ptr<te::Table> kassa0 = te::Table::Open(kassa0Db, te::OpenOptions{false, old.password});
   const std::vector<te::FieldDef>& newFields = kassa0->Fields();
-  for (const QString& file : CompanionFiles(old.db)) {
+  for (const platform::FilePath& file : CompanionFiles(old.db)) {
     if (!HasExtension(file, QStringLiteral("VAL"))) continue;
     if (ValidityChecksFit(old.header.fields, newFields)) {
       CopyFile(file, CompanionFor(file, kassa0Db));
     } else {
       lines << QStringLiteral("Valideringsfilen %1 togs bort: den gäller fält som inte finns kvar "
                               "på samma plats i den nya tabellen.")
-                   .arg(FileNameOf(file));
+                   .arg(file.Leaf());
     }
   }
   // Each index over the same fields by name, built from the new records.
@@ -197,14 +195,14 @@ QStringList CarryCompanions(const OldKassa& old, const QString& kassa0Db) {
     }
     if (!missing.isEmpty()) {
       lines << QStringLiteral("Indexet %1 togs bort: %2 %3 finns inte i den nya tabellen.")
-                   .arg(FileNameOf(def.fileName),
+                   .arg(def.fileName.Leaf(),
                         missing.size() == 1 ? QStringLiteral("fältet") : QStringLiteral("fälten"),
                         missing.join(QStringLiteral(", ")));
       continue;
     }
     if (!te::CannotBuildReason(*kassa0, carried, kassa0->RecordCount() > 0).isEmpty()) {
       lines << QStringLiteral("Indexet %1 togs bort: det kan inte byggas om för den nya tabellen.")
-                   .arg(FileNameOf(def.fileName));
+                   .arg(def.fileName.Leaf());
       continue;
     }
     te::BuildSecondaryIndex(*kassa0, carried);

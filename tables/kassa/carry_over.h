@@ -24,13 +24,14 @@
 
 #include <vector>
 
+#include "platform/file_path.h"
 #include "tables/engine/header.h"
 #include "tables/engine/secondary_index.h"
 
 namespace tables::kassa {
 
 struct OldKassa {
-  QString db;                       // "C:\Morvalla\Kassa.DB"
+  platform::FilePath db{QString()};  // Kassa.DB in the data directory
   engine::TableHeader header;
   QString password;                 // the one that opened it; empty if none was needed
   QStringList carriedFields;        // of "Antal", "Summa", as the old table names them
@@ -41,7 +42,7 @@ struct OldKassa {
 // is encrypted) and looks at its fields, values and secondary indexes. Fails
 // with the engine's errors (kNoSuchTable when there is none, kIndexCorrupt
 // for an index file that is not one of the table's).
-OldKassa InspectOldKassa(const QString& kassaDb);
+OldKassa InspectOldKassa(const platform::FilePath& kassaDb);
 
 // The copying statement: the key fields and the carried ones.
 QString InsertStatement(const OldKassa& old);
@@ -53,7 +54,7 @@ engine::TableDef NewKassaDef(const engine::TableHeader& created, const OldKassa&
 // Makes the empty table `kassa0Db` (created by the statement) take the old
 // table's format and protection: when they differ from what the statement
 // gave, its files are written again.
-void AdoptFormat(const QString& kassa0Db, const OldKassa& old);
+void AdoptFormat(const platform::FilePath& kassa0Db, const OldKassa& old);
 
 // Whether validity checks of the old fields still fit `newFields`.
 bool ValidityChecksFit(const std::vector<engine::FieldDef>& oldFields,
@@ -62,7 +63,7 @@ bool ValidityChecksFit(const std::vector<engine::FieldDef>& oldFields,
 // Carries the old table's companions to `kassa0Db`, which holds the copied
 // records: the .VAL copied when it fits, the secondary indexes rebuilt. The
 // lines of the notice for what stays behind (in the window's language).
-QStringList CarryCompanions(const OldKassa& old, const QString& kassa0Db);
+QStringList CarryCompanions(const OldKassa& old, const platform::FilePath& kassa0Db);
 
 // The one message for the lines of CarryCompanions; empty when there are none.
 QString Notice(const QStringList& lines);

@@ -22,6 +22,8 @@ namespace {
 
 namespace te = tables::engine;
 
+const QString kAsideSuffix = QStringLiteral("~old");
+
 std::function<void(int)>& StepHook() {
   static std::function<void(int)> hook;
   return hook;
@@ -40,10 +42,10 @@ class Steps {
 };
 
 // The table's files: its .DB first, then its companions.
-std::vector<QString> TableFiles(const QString& db) {
-  std::vector<QString> files;
+std::vector<platform::FilePath> TableFiles(const platform::FilePath& db) {
+  std::vector<platform::FilePath> files;
   if (platform::FileExists(db)) files.push_back(db);
-  for (QString& file : CompanionFiles(db)) files.push_back(std::move(file));
+  for (platform::FilePath& file : CompanionFiles(db)) files.push_back(std::move(file));
   return files;
 }
 
@@ -51,10 +53,11 @@ bool IsBusy(platform::ErrorCode rc) {
   return rc == platform::kErrorSharingViolation || rc == platform::kErrorLockViolation;
 }
 
-[[noreturn]] void FailStep(const QString& what, const QString& from, const QString& to,
-                           platform::ErrorCode rc, const QStringList& extra = {}) {
-  QStringList contexts{QStringLiteral("File: ") + from};
-  if (!to.isEmpty()) contexts << QStringLiteral("File: ") + to;
+[[noreturn]] void FailStep(const QString& what, const platform::FilePath& from,
+                           const platform::FilePath& to, platform::ErrorCode rc,
+                           const QStringList& extra = {}) {
+  QStringList contexts{QStringLiteral("File: ") + from.Name()};
+  if (!to.Name().isEmpty()) contexts << QStringLiteral("File: ") + to.Name();
   contexts << what;
   if (rc != platform::kOk) contexts << platform::SysErrorMessage(rc);
   contexts << extra;
@@ -62,8 +65,8 @@ bool IsBusy(platform::ErrorCode rc) {
 }
 
 struct Move {
-  QString from;
-  QString to;
+  platform::FilePath from;
+  platform::FilePath to;
 };
 
 // Moves back what `done` moved, newest first; the files it could not put
@@ -72,7 +75,7 @@ QStringList PutBack(const std::vector<Move>& done) {
   QStringList notBack;
   for (auto it = done.rbegin(); it != done.rend(); ++it) {
     if (platform::MoveFile(it->to, it->from) != platform::kOk) {
-      notBack << QStringLiteral("Not put back: ") + it->to;
+      notBack << QStringLiteral("Not put back: ") + it->to.Name();
     }
   }
   return notBack;
@@ -83,21 +86,21 @@ QStringList PutBack(const std::vector<Move>& done) {
 // nobody uses them and that they may be written.
 class OldFilesHold {
  public:
-  explicit OldFilesHold(const QString& db) {
+  explicit OldFilesHold(const platform::FilePath& db) {
     if (!platform::FileExists(db)) return;
     te::CheckCompanionsFree(db);
-    for (const QString& file : TableFiles(db)) {
+    for (const platform::FilePath& file : TableFiles(db)) {
       platform::File held;
       const platform::ErrorCode rc =
           platform::File::Open(file, platform::kAccessRead, platform::kShareDelete,
                                platform::Disposition::kOpenExisting, &held);
       if (IsBusy(rc)) {
-        te::ThrowEngineError(te::kTableBusy, file,
+        te::ThrowEngineError(te::kTableBusy, file.Name(),
                              QStringLiteral("Another program has the table open."));
       }
-      if (rc != platform::kOk) te::ThrowIoError(te::kOpenFailure, file, rc);
+      if (rc != platform::kOk) te::ThrowIoError(te::kOpenFailure, file.Name(), rc);
       if (platform::IsReadOnly(file)) {
-        te::ThrowEngineError(te::kTableReadOnly, file,
+        te::ThrowEngineError(te::kTableReadOnly, file.Name(),
                              QStringLiteral("The file is read-only and cannot be replaced."));
       }
       files_.push_back(std::move(held));
@@ -110,11 +113,13 @@ class OldFilesHold {
 
 }  // namespace
 
-QString AsideName(const QString& file) { return file + QStringLiteral("~old"); }
+platform::FilePath AsideName(const platform::FilePath& file) {
+  return file.Sibling(file.Leaf() + kAsideSuffix);
+}
 
 void SetStepHookForTest(std::function<void(int)> hook) { StepHook() = std::move(hook); }
 
-void ReplaceTable(const QString& targetDb, const QString& sourceDb) {
+void ReplaceTable(const platform::FilePath& targetDb, const platform::FilePath& sourceDb) {
   OldFilesHold hold(targetDb);
   // Programs outside this program's sharing: the old table and the copy must
   // be free of them too. This is the last look before the first move; a
@@ -124,7 +129,7 @@ void ReplaceTable(const QString& targetDb, const QString& sourceDb) {
   te::CheckNotHeldElsewhere(sourceDb);
   Steps steps;
   std::vector<Move> done;
-  auto move = [&](const QString& from, const QString& to) {
+  auto move = [&](const platform::FilePath& from, const platform::FilePath& to) {
     steps.Next();
     const platform::ErrorCode rc = platform::MoveFile(from, to);
     if (rc == platform::kOk) {
@@ -136,19 +141,19 @@ void ReplaceTable(const QString& targetDb, const QString& sourceDb) {
              rc, notBack);
   };
 
-  const std::vector<QString> newFiles = TableFiles(sourceDb);
-  std::vector<QString> aside;
-  for (const QString& file : TableFiles(targetDb)) {
+  const std::vector<platform::FilePath> newFiles = TableFiles(sourceDb);
+  std::vector<platform::FilePath> aside;
+  for (const platform::FilePath& file : TableFiles(targetDb)) {
     move(file, AsideName(file));
     aside.push_back(AsideName(file));
   }
-  for (const QString& file : newFiles) move(file, CompanionFor(file, targetDb));
+  for (const platform::FilePath& file : newFiles) move(file, CompanionFor(file, targetDb));
 
   // The .DB~old goes last: while it exists the replacement counts as
   // unfinished.
   if (!aside.empty()) std::rotate(aside.begin(), aside.begin() + 1, aside.end());
   bool first = true;
-  for (const QString& file : aside) {
+  for (const platform::FilePath& file : aside) {
     steps.Next();
     const platform::ErrorCode rc = platform::DeleteFile(file);
     if (rc == platform::kOk) {
@@ -158,23 +163,23 @@ void ReplaceTable(const QString& targetDb, const QString& sourceDb) {
     if (first) {
       const QStringList notBack = PutBack(done);
       FailStep(QStringLiteral("The old file could not be removed; the table is as it was."), file,
-               QString(), rc, notBack);
+               platform::FilePath(QString()), rc, notBack);
     }
     FailStep(QStringLiteral("The new table is in place; the old file is removed by the next run."),
-             file, QString(), rc);
+             file, platform::FilePath(QString()), rc);
   }
 }
 
-void RecoverReplacement(const QString& targetDb, const QString& sourceDb) {
-  const QString dbOld = AsideName(targetDb);
-  const std::vector<QString> asideCompanions = AsideCompanionFiles(targetDb);
+void RecoverReplacement(const platform::FilePath& targetDb, const platform::FilePath& sourceDb) {
+  const platform::FilePath dbOld = AsideName(targetDb);
+  const std::vector<platform::FilePath> asideCompanions = AsideCompanionFiles(targetDb);
   if (!platform::FileExists(dbOld) && asideCompanions.empty()) return;
   // Finishing moves files of both tables: not while another program holds
   // one of them (the same unavoidable gap as in ReplaceTable follows).
   te::CheckNotHeldElsewhere(targetDb);
   te::CheckNotHeldElsewhere(sourceDb);
   Steps steps;
-  auto move = [&](const QString& from, const QString& to) {
+  auto move = [&](const platform::FilePath& from, const platform::FilePath& to) {
     steps.Next();
     const platform::ErrorCode rc = platform::MoveFile(from, to);
     if (rc != platform::kOk) {
@@ -182,38 +187,40 @@ void RecoverReplacement(const QString& targetDb, const QString& sourceDb) {
                from, to, rc);
     }
   };
-  auto remove = [&](const QString& file) {
+  auto remove = [&](const platform::FilePath& file) {
     if (!platform::FileExists(file)) return;
     steps.Next();
     const platform::ErrorCode rc = platform::DeleteFile(file);
     if (rc != platform::kOk) {
       FailStep(QStringLiteral("An interrupted replacement of the table could not be finished."),
-               file, QString(), rc);
+               file, platform::FilePath(QString()), rc);
     }
   };
   // "C:\D\Kassa.X02~old" -> "C:\D\Kassa.X02".
-  auto unaside = [](const QString& aside) { return aside.chopped(AsideName(QString()).size()); };
+  auto unaside = [](const platform::FilePath& aside) {
+    return aside.Sibling(aside.Leaf().chopped(kAsideSuffix.size()));
+  };
 
   if (platform::FileExists(dbOld)) {
     const bool newDbWaiting = platform::FileExists(sourceDb);
     if (!newDbWaiting && !platform::FileExists(targetDb)) {
       // No new table anywhere: the old one goes back.
       move(dbOld, targetDb);
-      for (const QString& aside : asideCompanions) {
+      for (const platform::FilePath& aside : asideCompanions) {
         if (!platform::FileExists(unaside(aside))) move(aside, unaside(aside));
       }
       return;
     }
     if (newDbWaiting) {
       // Step 2 has not begun: finish moving the old files aside.
-      for (const QString& file : CompanionFiles(targetDb)) {
+      for (const platform::FilePath& file : CompanionFiles(targetDb)) {
         if (!platform::FileExists(AsideName(file))) move(file, AsideName(file));
       }
       move(sourceDb, targetDb);
     }
-    for (const QString& file : CompanionFiles(sourceDb)) move(file, CompanionFor(file, targetDb));
+    for (const platform::FilePath& file : CompanionFiles(sourceDb)) move(file, CompanionFor(file, targetDb));
   }
-  for (const QString& aside : AsideCompanionFiles(targetDb)) remove(aside);
+  for (const platform::FilePath& aside : AsideCompanionFiles(targetDb)) remove(aside);
   remove(dbOld);
 }
 

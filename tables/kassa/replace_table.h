@@ -48,19 +48,21 @@
 
 #include <functional>
 
+#include "platform/file_path.h"
+
 namespace tables::kassa {
 
 // The target's and the new table's .DB paths ("C:\Morvalla\Kassa.DB",
 // "C:\Morvalla\Kassa0.DB").
-void ReplaceTable(const QString& targetDb, const QString& sourceDb);
+void ReplaceTable(const platform::FilePath& targetDb, const platform::FilePath& sourceDb);
 
 // Completes or undoes a replacement of `targetDb` by `sourceDb` that a killed
 // run left unfinished. Fails with kReplaceFailed naming a file it cannot move
 // or remove.
-void RecoverReplacement(const QString& targetDb, const QString& sourceDb);
+void RecoverReplacement(const platform::FilePath& targetDb, const platform::FilePath& sourceDb);
 
 // The aside name of a table file ("Kassa.DB" -> "Kassa.DB~old").
-QString AsideName(const QString& file);
+platform::FilePath AsideName(const platform::FilePath& file);
 
 // For tests: called with the number of each file step (1-based, moves and
 // removals counted together, recovery's own steps included) just before it

@@ -16,7 +16,7 @@ using engine::ScratchCompanionFiles;
 
 namespace {
 
-QString Db(const platform::Folder& dir, const char* table) {
+platform::FilePath Db(const platform::Folder& dir, const char* table) {
   return engine::TablePath(dir, QString::fromLatin1(table));
 }
 
@@ -33,19 +33,19 @@ const QStringList& CreateLines() {
 }
 
 void PrepareRun(const platform::Folder& dir) {
-  const QString kassa = Db(dir, "Kassa");
-  const QString kassa0 = Db(dir, "Kassa0");
+  const platform::FilePath kassa = Db(dir, "Kassa");
+  const platform::FilePath kassa0 = Db(dir, "Kassa0");
   RecoverReplacement(kassa, kassa0);
-  const std::vector<QString> companions = CompanionFiles(kassa0);
-  const std::vector<QString> scratch = ScratchCompanionFiles(kassa0);
+  const std::vector<platform::FilePath> companions = CompanionFiles(kassa0);
+  const std::vector<platform::FilePath> scratch = ScratchCompanionFiles(kassa0);
   if (platform::FileExists(kassa0) || !companions.empty() || !scratch.empty()) {
     // A Kassa0 that another program holds stays; the deletions follow the
     // check at once (a process opening it in between is not seen).
     engine::CheckNotHeldElsewhere(kassa0);
   }
   if (platform::FileExists(kassa0)) platform::DeleteFile(kassa0);
-  for (const QString& file : companions) platform::DeleteFile(file);
-  for (const QString& file : scratch) platform::DeleteFile(file);
+  for (const platform::FilePath& file : companions) platform::DeleteFile(file);
+  for (const platform::FilePath& file : scratch) platform::DeleteFile(file);
 }
 
 QString Restructure(TQuery& query, const platform::Folder& dbDir, const ScratchEdit& writeEdit) {
@@ -58,7 +58,7 @@ QString Restructure(TQuery& query, const platform::Folder& dbDir, const ScratchE
   query.SetSQL({EditText(editText)});
   query.ExecSQL();
 
-  const QString kassa0 = Db(dir, "Kassa0");
+  const platform::FilePath kassa0 = Db(dir, "Kassa0");
   const OldKassa old = InspectOldKassa(Db(dir, "Kassa"));
   AdoptFormat(kassa0, old);
 

@@ -11,7 +11,7 @@
 namespace tables::keytable {
 
 void CreateKeyTable(TQuery& query, const platform::Folder& dir, const QString& statement) {
-  const QString oldTable = dir.File(kKeyTableFile);
+  const platform::FilePath oldTable = dir.File(kKeyTableFile);
   engine::RefuseLinkedTableFiles(oldTable);
   if (platform::FileExists(oldTable)) {
     // The old table goes only when no other program holds it; a process
@@ -32,7 +32,7 @@ void FillKeyTable(TTable& table, const platform::Folder& dir) {
   table.EmptyTable();
   table.Open();
 
-  const QString textFile = dir.File(textfiles::kKeyTextFile);
+  const platform::FilePath textFile = dir.File(textfiles::kKeyTextFile);
   // Anything of that name is read, so that a folder, a device or a pipe is
   // reported rather than taken for a missing file.
   if (!platform::NameExists(textFile)) return;

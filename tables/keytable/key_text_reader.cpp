@@ -18,13 +18,13 @@ KeyTextReader::~KeyTextReader() {
   if (file_.IsOpen()) file_.Close();  // a way out by failure: nothing to report
 }
 
-void KeyTextReader::Open(const QString& name) {
+void KeyTextReader::Open(const platform::FilePath& name) {
   const platform::ErrorCode code = platform::File::Open(
       name, platform::kAccessRead, platform::kShareRead, platform::Disposition::kOpenExisting, &file_);
   // A name that is no regular file is refused before anything waits or
   // reads; the failure names it, as the bare code would not tell which.
   if (code == platform::kErrorNotRegularFile) {
-    throw platform::EInOutError::ForFile(static_cast<int>(code), platform::ExpandFileName(name));
+    throw platform::EInOutError::ForFile(static_cast<int>(code), platform::ExpandFileName(name.Name()));
   }
   if (code != platform::kOk) throw platform::EInOutError(static_cast<int>(code));
   buffer_.resize(bufferSize_);

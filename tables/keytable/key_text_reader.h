@@ -49,8 +49,8 @@ class KeyTextReader {
   KeyTextReader(const KeyTextReader&) = delete;
   KeyTextReader& operator=(const KeyTextReader&) = delete;
 
-  // Opens the Windows file `name` and tells its encoding.
-  void Open(const QString& name);
+  // Opens the file `name` and tells its encoding.
+  void Open(const platform::FilePath& name);
   // Whether the open file's lines are UTF-8 rather than the ANSI code page.
   bool IsUtf8() const { return utf8_; }
   // The next line, without terminator, in *line; false at the end. The view

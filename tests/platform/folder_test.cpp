@@ -40,7 +40,7 @@ TEST(FolderTest, NamesAreMadeAbsoluteAndFilesNamedInThem) {
     const QString name = QString::fromUtf16(c.name);
     const Folder folder = Folder::Resolve(name);
     EXPECT_EQ(folder.Path(), QString::fromUtf16(c.path)) << name.toStdString();
-    EXPECT_EQ(folder.File(QStringLiteral("Kassa.DB")), QString::fromUtf16(c.kassa)) << name.toStdString();
+    EXPECT_EQ(folder.File(QStringLiteral("Kassa.DB")).Name(), QString::fromUtf16(c.kassa)) << name.toStdString();
   }
 }
 
@@ -51,16 +51,16 @@ TEST(FolderTest, AFolderStaysWhereItWasResolved) {
   const Folder current = Folder::Resolve(QString());
   const Folder relative = Folder::Resolve(QStringLiteral("Data"));
   ASSERT_EQ(platform::SetCurrentDir(QStringLiteral("C:\\")), platform::kOk);
-  EXPECT_EQ(current.File(QStringLiteral("Tangenter.txt")), QStringLiteral("C:\\Morvalla\\Tangenter.txt"));
-  EXPECT_EQ(relative.File(QStringLiteral("Tangenter.txt")),
+  EXPECT_EQ(current.File(QStringLiteral("Tangenter.txt")).Name(), QStringLiteral("C:\\Morvalla\\Tangenter.txt"));
+  EXPECT_EQ(relative.File(QStringLiteral("Tangenter.txt")).Name(),
             QStringLiteral("C:\\Morvalla\\Data\\Tangenter.txt"));
 }
 
 TEST(FolderTest, FileNamesFoldBelowTheFolder) {
   testsupport::TempLayout layout;
   const Folder folder = Folder::Resolve(QStringLiteral("C:\\Morvalla"));
-  EXPECT_EQ(folder.File(QStringLiteral("..\\Kassa.DB")), QStringLiteral("C:\\Kassa.DB"));
-  EXPECT_EQ(folder.File(QStringLiteral("Sub\\.\\Kassa.DB")), QStringLiteral("C:\\Morvalla\\Sub\\Kassa.DB"));
+  EXPECT_EQ(folder.File(QStringLiteral("..\\Kassa.DB")).Name(), QStringLiteral("C:\\Kassa.DB"));
+  EXPECT_EQ(folder.File(QStringLiteral("Sub\\.\\Kassa.DB")).Name(), QStringLiteral("C:\\Morvalla\\Sub\\Kassa.DB"));
 }
 
 }  // namespace

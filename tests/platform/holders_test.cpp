@@ -31,7 +31,8 @@ struct Found {
 
 Found Ask(const std::vector<QString>& names, HoldKind kind) {
   Found f;
-  EXPECT_EQ(platform::kOk, platform::FindOtherHolder(names, kind, &f.found, &f.holder));
+  const std::vector<platform::FilePath> paths(names.begin(), names.end());
+  EXPECT_EQ(platform::kOk, platform::FindOtherHolder(paths, kind, &f.found, &f.holder));
   return f;
 }
 

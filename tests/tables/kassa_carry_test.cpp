@@ -211,16 +211,16 @@ TEST_F(KassaCarryTest, IndexesAreRebuiltAndTheValidityChecksKept) {
     std::unique_ptr<te::Table> t = te::Table::Open(KassaDb());
     const std::vector<te::SecondaryIndexDef> defs = te::ListSecondaryIndexes(*t);
     ASSERT_EQ(defs.size(), 2u);
-    EXPECT_EQ(defs[0].fileName, Path("Kassa.X02"));
+    EXPECT_EQ(defs[0].fileName.Name(), Path("Kassa.X02"));
     EXPECT_EQ(defs[0].fields, std::vector<int>{1});
     EXPECT_FALSE(defs[0].composite);
-    EXPECT_EQ(defs[1].fileName, Path("Kassa.XG0"));
+    EXPECT_EQ(defs[1].fileName.Name(), Path("Kassa.XG0"));
     EXPECT_EQ(defs[1].name, QStringLiteral("VaraDatum"));
     EXPECT_EQ(defs[1].fields, (std::vector<int>{2, 1}));
     EXPECT_TRUE(defs[1].composite);
     EXPECT_EQ(defs[1].letterCase, te::LetterCase::kSensitive);
     for (const te::SecondaryIndexDef& d : defs) {
-      SCOPED_TRACE(d.fileName.toStdString());
+      SCOPED_TRACE(d.fileName.Name().toStdString());
       EXPECT_EQ(te::CheckSecondaryIndex(*t, d), QStringList());
       const std::vector<te::SecondaryRecord> expected = te::ExpectedSecondaryRecords(*t, d);
       const std::vector<te::SecondaryRecord> stored = te::ReadSecondaryRecords(*t, d);
@@ -232,7 +232,7 @@ TEST_F(KassaCarryTest, IndexesAreRebuiltAndTheValidityChecksKept) {
       }
       pxpeer::PeerTable peer;
       std::string error;
-      const std::string file = "Morvalla/" + platform::winpath::FileName(d.fileName).toStdString();
+      const std::string file = "Morvalla/" + d.fileName.Leaf().toStdString();
       ASSERT_TRUE(pxpeer::Read(layout_.Host(file), &peer, &error)) << error;
       EXPECT_EQ(peer.rows.size(), IndexedSales().size());
     }
@@ -247,7 +247,7 @@ TEST_F(KassaCarryTest, IndexesAreRebuiltAndTheValidityChecksKept) {
   Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara) VALUES (9, '2024-05-01', 'Kladdkaka m. grädde')"));
   std::unique_ptr<te::Table> t = te::Table::Open(KassaDb());
   for (const te::SecondaryIndexDef& d : te::ListSecondaryIndexes(*t)) {
-    EXPECT_EQ(te::CheckSecondaryIndex(*t, d), QStringList()) << d.fileName.toStdString();
+    EXPECT_EQ(te::CheckSecondaryIndex(*t, d), QStringList()) << d.fileName.Name().toStdString();
   }
 }
 

@@ -24,7 +24,8 @@ class OtherHoldersTest : public TablesTest {
 };
 
 TEST_F(OtherHoldersTest, TheTableIsItsDataIndexBlobCheckSecondaryAndLockFiles) {
-  std::vector<QString> files = te::TableFiles(Path("Kassa.DB"));
+  std::vector<QString> files;
+  for (const platform::FilePath& file : te::TableFiles(Path("Kassa.DB"))) files.push_back(file.Name());
   std::sort(files.begin(), files.end());
   const std::vector<QString> expected{Path("KASSA.LCK"), Path("Kassa.DB"), Path("Kassa.MB"), Path("Kassa.VAL"),
                                       Path("Kassa.X02"), Path("Kassa.YG1"), Path("kassa.px")};

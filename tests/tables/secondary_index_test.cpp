@@ -74,7 +74,7 @@ class SampleIndexTest : public ::testing::Test {
   static QString Win(const char* file) { return QStringLiteral("C:\\") + QString::fromLatin1(file); }
   te::SecondaryIndexDef DefOf(te::Table& table, const char* file) {
     for (const te::SecondaryIndexDef& d : te::ListSecondaryIndexes(table)) {
-      if (d.fileName == Win(file)) return d;
+      if (d.fileName.Name() == Win(file)) return d;
     }
     ADD_FAILURE() << "no index " << file;
     return {};
@@ -118,9 +118,9 @@ TEST_F(SampleIndexTest, EveryIndexReadsItsDefinitionAndRecordsLikePxlib) {
     ASSERT_EQ(defs.size(), indexes.size());
     for (std::size_t i = 0; i < defs.size(); ++i) {
       SCOPED_TRACE(indexes[i]->file);
-      EXPECT_EQ(defs[i].fileName, Win(indexes[i]->file));
+      EXPECT_EQ(defs[i].fileName.Name(), Win(indexes[i]->file));
       ExpectDefinition(defs[i], *indexes[i]);
-      ExpectPxlibReadsLikeUs(layout_.Host(indexes[i]->file), defs[i].fileName);
+      ExpectPxlibReadsLikeUs(layout_.Host(indexes[i]->file), defs[i].fileName.Name());
       // The vendor's maintained indexes agree with their tables.
       EXPECT_EQ(te::CheckSecondaryIndex(*t, defs[i]), QStringList());
     }
@@ -168,7 +168,7 @@ TEST_F(SampleIndexTest, RebuiltIndexesHaveTheVendorsDefinitionLayoutAndRecords) 
     std::unique_ptr<te::Table> t = te::Table::Open(Win(s.table));
     const te::SecondaryIndexDef def = DefOf(*t, s.file);
     const std::vector<te::SecondaryRecord> vendor = te::ReadSecondaryRecords(*t, def);
-    const QString yFile = te::SecondaryIndexCompanion(QString::fromLatin1(s.file));
+    const QString yFile = te::SecondaryIndexCompanion(QString::fromLatin1(s.file)).Name();
     const QByteArray vendorX = layout_.ReadFile(s.file);
     const QByteArray vendorY = layout_.ReadFile(yFile.toStdString());
     if (!s.rebuilt) {
@@ -185,7 +185,7 @@ TEST_F(SampleIndexTest, RebuiltIndexesHaveTheVendorsDefinitionLayoutAndRecords) 
       EXPECT_EQ(ours[i].block, vendor[i].block) << "record " << i;
     }
     EXPECT_EQ(te::CheckSecondaryIndex(*t, def), QStringList());
-    ExpectPxlibReadsLikeUs(layout_.Host(s.file), def.fileName);
+    ExpectPxlibReadsLikeUs(layout_.Host(s.file), def.fileName.Name());
     const QByteArray ourX = layout_.ReadFile(s.file);
     const QByteArray ourY = layout_.ReadFile(yFile.toStdString());
     for (const auto& [at, size] : DescribingBytes(vendorX, true)) {
@@ -231,12 +231,12 @@ class IndexedWriteTest : public ::testing::Test {
     const std::vector<te::SecondaryIndexDef> defs = te::ListSecondaryIndexes(*t);
     ASSERT_EQ(defs.size(), indexes);
     for (const te::SecondaryIndexDef& d : defs) {
-      SCOPED_TRACE(d.fileName.toStdString());
+      SCOPED_TRACE(d.fileName.Name().toStdString());
       EXPECT_EQ(te::CheckSecondaryIndex(*t, d), QStringList());
       const std::vector<te::SecondaryRecord> expected = te::ExpectedSecondaryRecords(*t, d);
       pxpeer::PeerTable peer;
       std::string error;
-      const std::string file = platform::winpath::FileName(d.fileName).toStdString();
+      const std::string file = d.fileName.Leaf().toStdString();
       ASSERT_TRUE(pxpeer::Read(layout_.Host(file), &peer, &error)) << error;
       ASSERT_EQ(peer.rows.size(), expected.size());
       for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -241,14 +241,14 @@ TEST_F(SqlExecutorTest, TableFilesThatAreNoRegularFile) {
 
 TEST_F(SqlExecutorTest, DatabaseNamesAndTableNames) {
   const platform::Folder dir = platform::Folder::Resolve(kDir);
-  EXPECT_EQ(te::TablePath(dir, QStringLiteral("Kassa")), QStringLiteral("C:\\Morvalla\\Kassa.DB"));
-  EXPECT_EQ(te::TablePath(platform::Folder::Resolve(QStringLiteral("C:\\")), QStringLiteral("Kassa.DB")),
+  EXPECT_EQ(te::TablePath(dir, QStringLiteral("Kassa")).Name(), QStringLiteral("C:\\Morvalla\\Kassa.DB"));
+  EXPECT_EQ(te::TablePath(platform::Folder::Resolve(QStringLiteral("C:\\")), QStringLiteral("Kassa.DB")).Name(),
             QStringLiteral("C:\\Kassa.DB"));
-  EXPECT_EQ(te::TablePath(dir, QStringLiteral("D:\\x\\Kassa")), QStringLiteral("D:\\x\\Kassa.DB"));
+  EXPECT_EQ(te::TablePath(dir, QStringLiteral("D:\\x\\Kassa")).Name(), QStringLiteral("D:\\x\\Kassa.DB"));
   // A rooted name is on the folder's drive, whatever the current directory.
   layout_.AddDrive('d');
   ASSERT_EQ(platform::SetCurrentDir(QStringLiteral("D:\\")), platform::kOk);
-  EXPECT_EQ(te::TablePath(dir, QStringLiteral("\\Arkiv\\Kassa")), QStringLiteral("C:\\Arkiv\\Kassa.DB"));
+  EXPECT_EQ(te::TablePath(dir, QStringLiteral("\\Arkiv\\Kassa")).Name(), QStringLiteral("C:\\Arkiv\\Kassa.DB"));
   EXPECT_EQ(tables::DatabaseFolder(platform::Folder::Resolve(kDir)).Path(), kDir);
   EXPECT_EQ(FailureOf([] { tables::DatabaseFolder(platform::Folder::Resolve(QStringLiteral("DBDEMOS"))); }),
             QStringLiteral("Invalid database name.\r\nDatabase: DBDEMOS"));
