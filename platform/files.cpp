@@ -41,8 +41,6 @@ ErrorCode CodeForErrno(int err, const std::string& host) {
   return err == ENOENT ? MissingCode(host) : ErrorFromErrno(err);
 }
 
-ErrorCode Resolve(const FilePath& name, std::string* host) { return name.ToHost(host); }
-
 bool IsRegularFile(const std::string& host) {
   struct stat st;
   return sys::Stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -82,7 +80,7 @@ File& File::operator=(File&& other) noexcept {
 ErrorCode File::Open(const FilePath& name, unsigned access, unsigned share,
                      Disposition disposition, File* out) {
   std::string host;
-  if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
+  if (ErrorCode error = name.ToHost(&host); error != kOk) return error;
   // "name\" names a folder: a file under that name is an invalid name.
   if (name.EndsWithSeparator()) {
     struct stat st;
@@ -297,28 +295,28 @@ ErrorCode ReadHostFileBytes(const std::string& hostPath, QByteArray* bytes) {
 
 bool FileExists(const FilePath& name) {
   std::string host;
-  if (name.EndsWithSeparator() || Resolve(name, &host) != kOk) return false;
+  if (name.EndsWithSeparator() || name.ToHost(&host) != kOk) return false;
   struct stat st;
   return sys::Stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool NameExists(const FilePath& name) {
   std::string host;
-  if (Resolve(name, &host) != kOk) return false;
+  if (name.ToHost(&host) != kOk) return false;
   struct stat st;
   return sys::Stat(host.c_str(), &st) == 0;
 }
 
 bool DirectoryExists(const FilePath& name) {
   std::string host;
-  if (Resolve(name, &host) != kOk) return false;
+  if (name.ToHost(&host) != kOk) return false;
   struct stat st;
   return sys::Stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 ErrorCode CreateDir(const QString& name) {
   std::string host;
-  if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
+  if (ErrorCode error = FilePath(name).ToHost(&host); error != kOk) return error;
   // A drive or share root is never made: a share the layout lacks resolves
   // to where its link would be.
   if (winpath::ComponentsBelowRoot(ExpandFileName(name)).isEmpty()) return kErrorAccessDenied;
@@ -347,7 +345,7 @@ ErrorCode ForceDirectories(const QString& name) {
 
 ErrorCode DeleteFile(const FilePath& name) {
   std::string host;
-  if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
+  if (ErrorCode error = name.ToHost(&host); error != kOk) return error;
   return DeleteHostFile(host);
 }
 
@@ -363,7 +361,7 @@ ErrorCode DeleteHostFile(const std::string& host) {
 
 ErrorCode RemoveDir(const FilePath& name) {
   std::string host;
-  if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
+  if (ErrorCode error = name.ToHost(&host); error != kOk) return error;
   if (ErrorCode fault = FaultInjector::Check(FileOp::kDelete); fault != kOk) return fault;
   return sys::Rmdir(host.c_str()) == 0 ? kOk : CodeForErrno(errno, host);
 }
@@ -393,8 +391,8 @@ ErrorCode Rename(const std::string& hostFrom, const std::string& hostTo, bool re
 
 ErrorCode RenameNames(const FilePath& from, const FilePath& to, bool replace) {
   std::string hostFrom, hostTo;
-  if (ErrorCode error = Resolve(from, &hostFrom); error != kOk) return error;
-  if (ErrorCode error = Resolve(to, &hostTo); error != kOk) return error;
+  if (ErrorCode error = from.ToHost(&hostFrom); error != kOk) return error;
+  if (ErrorCode error = to.ToHost(&hostTo); error != kOk) return error;
   return Rename(hostFrom, hostTo, replace);
 }
 
@@ -412,8 +410,8 @@ ErrorCode ReplaceHostFile(const std::string& from, const std::string& to) {
 
 ErrorCode CopyPermissions(const FilePath& from, const FilePath& to) {
   std::string hostFrom, hostTo;
-  if (ErrorCode error = Resolve(from, &hostFrom); error != kOk) return error;
-  if (ErrorCode error = Resolve(to, &hostTo); error != kOk) return error;
+  if (ErrorCode error = from.ToHost(&hostFrom); error != kOk) return error;
+  if (ErrorCode error = to.ToHost(&hostTo); error != kOk) return error;
   return CopyHostPermissions(hostFrom, hostTo);
 }
 
@@ -425,7 +423,7 @@ ErrorCode CopyHostPermissions(const std::string& hostFrom, const std::string& ho
 }
 
 ErrorCode LinkTarget(const FilePath& name, std::string* hostPath) {
-  if (ErrorCode error = Resolve(name, hostPath); error != kOk) return error;
+  if (ErrorCode error = name.ToHost(hostPath); error != kOk) return error;
   struct stat st;
   if (sys::Lstat(hostPath->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return kOk;
   const std::string target = sys::RealPath(hostPath->c_str());
@@ -436,14 +434,14 @@ ErrorCode LinkTarget(const FilePath& name, std::string* hostPath) {
 
 bool IsLink(const FilePath& name) {
   std::string host;
-  if (Resolve(name, &host) != kOk) return false;
+  if (name.ToHost(&host) != kOk) return false;
   struct stat st;
   return sys::Lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 ErrorCode SetReadOnly(const FilePath& name, bool readOnly) {
   std::string host;
-  if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
+  if (ErrorCode error = name.ToHost(&host); error != kOk) return error;
   if (ErrorCode fault = FaultInjector::Check(FileOp::kPermissions); fault != kOk) return fault;
   struct stat st;
   if (sys::Stat(host.c_str(), &st) != 0) return CodeForErrno(errno, host);
@@ -454,14 +452,14 @@ ErrorCode SetReadOnly(const FilePath& name, bool readOnly) {
 
 bool IsReadOnly(const FilePath& name) {
   std::string host;
-  if (Resolve(name, &host) != kOk) return false;
+  if (name.ToHost(&host) != kOk) return false;
   struct stat st;
   return sys::Stat(host.c_str(), &st) == 0 && ReadOnlyMode(st.st_mode);
 }
 
 bool IsHeldAgainst(const FilePath& name, unsigned access) {
   std::string host;
-  if (Resolve(name, &host) != kOk || !IsRegularFile(host)) return false;
+  if (name.ToHost(&host) != kOk || !IsRegularFile(host)) return false;
   const int fd = sys::Open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   const bool held = ((access & kAccessRead) && HeldByOther(fd, kDeniesRead)) ||
@@ -473,7 +471,7 @@ bool IsHeldAgainst(const FilePath& name, unsigned access) {
 ErrorCode ListDirectory(const FilePath& name, std::vector<DirEntry>* entries) {
   entries->clear();
   std::string host;
-  if (ErrorCode error = Resolve(name, &host); error != kOk) return error;
+  if (ErrorCode error = name.ToHost(&host); error != kOk) return error;
   if (ErrorCode fault = FaultInjector::Check(FileOp::kRead); fault != kOk) return fault;
   const ScopedFd folder(sys::Open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return CodeForErrno(errno, host);

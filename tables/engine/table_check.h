@@ -26,7 +26,7 @@ struct TableCheck {
   QStringList staleIndexes;  // .PX and .X?? files to rebuild
 };
 
-// Checks `dbName` (a Windows name). Engine errors other than a damaged file
+// Checks the table `dbName`. Engine errors other than a damaged file
 // (no such table, no rights, a read failure) are thrown.
 TableCheck CheckTable(const platform::FilePath& dbName, const QString& password = QString());
 

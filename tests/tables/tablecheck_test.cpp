@@ -70,6 +70,24 @@ TEST_F(TablecheckTest, ACleanTableIsOkAndWrongUsageIsTwo) {
   EXPECT_NE(r.out.find("Table does not exist."), std::string::npos) << r.out;
 }
 
+// The tool reaches the table's folder on the host itself: it needs no
+// prefix and no drive, finds the companions in any letter case, and names
+// the files by their host paths.
+TEST_F(TablecheckTest, WorksInAHostFolderWithoutAnyDrive) {
+  const std::string noPrefix = "env WINEPREFIX=" + layout_.Host("no-prefix") + " " + TABLECHECK_PATH;
+  fs::rename(layout_.Host("T.X02"), layout_.Host("t.x02"));
+  fs::rename(layout_.Host("T.Y02"), layout_.Host("t.y02"));
+  EXPECT_EQ(testsupport::RunTool(noPrefix, Path()).out, "ok\n");
+  layout_.WriteFile("t.x02", layout_.ReadFile("t.x02").left(0x800 + 100));
+  ToolResult r = testsupport::RunTool(noPrefix, "--repair " + Path());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("t.x02: rebuilt\nok\n"), std::string::npos) << r.out;
+  r = testsupport::RunTool(noPrefix, layout_.Host("Missing.DB"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("File: " + fs::canonical(layout_.DriveC()).string() + "/Missing.DB"), std::string::npos)
+      << r.out;
+}
+
 struct Damage {
   const char* name;
   std::function<void(TablecheckTest&)> apply;

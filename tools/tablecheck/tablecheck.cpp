@@ -58,12 +58,12 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty()) return Usage();
-  return tools::RunOnHostFile(file, [&](const QString& name) {
+  return tools::RunOnHostFile(file, [&](const platform::FilePath& name) {
     te::TableCheck check = te::CheckTable(name, password);
     if (!repair || check.findings.isEmpty()) return Report(check) ? 0 : 1;
     for (const QString& finding : check.findings) Print(finding);
     if (!check.dataIntact) {
-      Print(platform::winpath::FileName(name) +
+      Print(name.Leaf() +
             QStringLiteral(": the data records are damaged; no index was rebuilt"));
       return 1;
     }

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty()) return Usage();
-  return tools::RunOnHostFile(file, [&](const QString& name) {
+  return tools::RunOnHostFile(file, [&](const platform::FilePath& name) {
     std::unique_ptr<te::Table> table = te::Table::Open(name, te::OpenOptions{false, password});
     const std::vector<te::FieldDef>& fields = table->Fields();
     QString line;

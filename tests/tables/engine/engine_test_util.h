@@ -23,7 +23,7 @@ inline te::FieldDef Field(const char* name, te::FieldType type, int size = 0) {
   return te::FieldDef{QString::fromUtf8(name), type, size};
 }
 
-inline std::vector<te::Record> ReadAll(const QString& name, const QString& password = QString()) {
+inline std::vector<te::Record> ReadAll(const platform::FilePath& name, const QString& password = QString()) {
   std::unique_ptr<te::Table> table = te::Table::Open(name, te::OpenOptions{false, password});
   std::vector<te::Record> out;
   std::unique_ptr<te::Cursor> cursor = table->Scan();

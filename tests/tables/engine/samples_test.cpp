@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "platform/environment.h"
+#include "platform/folder.h"
 #include "tables/engine/charset.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/table.h"
@@ -41,12 +41,12 @@ class SamplesTest : public ::testing::Test {
     return out;
   }
 
-  static QString Windows(const fs::path& p) {
-    return platform::Environment::Current().Layout().ToWindows(p.string());
+  // The samples are host files: named in their host folder, without a drive.
+  static platform::FilePath Sample(const fs::path& p) {
+    return platform::Folder::OfHost(p.parent_path().string()).File(QString::fromStdString(p.filename().string()));
   }
 
   std::string dir_;
-  platform::ScopedEnvironment env_{"", "/"};
 };
 
 TEST_F(SamplesTest, EveryTableReadsLikePxlib) {
@@ -57,7 +57,7 @@ TEST_F(SamplesTest, EveryTableReadsLikePxlib) {
     pxpeer::PeerTable peer;
     std::string error;
     ASSERT_TRUE(pxpeer::Read(path.string(), &peer, &error)) << error;
-    std::unique_ptr<te::Table> table = te::Table::Open(Windows(path), te::OpenOptions{false, kPassword});
+    std::unique_ptr<te::Table> table = te::Table::Open(Sample(path), te::OpenOptions{false, kPassword});
     ASSERT_EQ(table->Fields().size(), peer.names.size());
     for (std::size_t i = 0; i < peer.names.size(); ++i) {
       EXPECT_EQ(static_cast<int>(table->Fields()[i].type), peer.types[i]);
@@ -91,7 +91,7 @@ TEST_F(SamplesTest, EveryTableReadsLikePxlib) {
 TEST_F(SamplesTest, EncryptedTablesNeedTheirPassword) {
   for (const char* name : {"encrypt/encrypted.db", "encrypt/encrypted35.db", "encrypt/encryptedmemo.db"}) {
     SCOPED_TRACE(name);
-    const QString path = Windows(fs::path(dir_) / name);
+    const platform::FilePath path = Sample(fs::path(dir_) / name);
     for (const char* password : {"", "124", "1234"}) {
       try {
         te::Table::Open(path, te::OpenOptions{false, QString::fromLatin1(password)});
@@ -112,7 +112,7 @@ TEST_F(SamplesTest, EncryptedTablesTakeNewRecords) {
   fs::create_directories(work);
   fs::copy_file(fs::path(dir_) / "encrypt/encrypted.db", work / "enc.db");
   fs::permissions(work / "enc.db", fs::perms::owner_read | fs::perms::owner_write);
-  const QString name = Windows(work / "enc.db");
+  const platform::FilePath name = Sample(work / "enc.db");
   {
     std::unique_ptr<te::Table> t = te::Table::Open(name, te::OpenOptions{true, kPassword});
     for (int i = 0; i < 100; ++i) t->Add({te::Value(), QStringLiteral("Added %1").arg(i)});
@@ -134,7 +134,7 @@ TEST_F(SamplesTest, EncryptedTablesTakeNewRecords) {
 TEST_F(SamplesTest, KeyedSamplesMatchTheirIndex) {
   for (const char* name : {"areas/ZIPCODES.DB", "fields/long.db", "fields/memo.db"}) {
     SCOPED_TRACE(name);
-    std::unique_ptr<te::Table> table = te::Table::Open(Windows(fs::path(dir_) / name));
+    std::unique_ptr<te::Table> table = te::Table::Open(Sample(fs::path(dir_) / name));
     enginetest::ExpectIndexMatchesChain(*table);
   }
 }
@@ -154,7 +154,7 @@ TEST_F(SamplesTest, BlobValuesAgreeWithTheirLeaders) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
     std::unique_ptr<te::Table> table =
-        te::Table::Open(Windows(fs::path(dir_) / c.table), te::OpenOptions{false, kPassword});
+        te::Table::Open(Sample(fs::path(dir_) / c.table), te::OpenOptions{false, kPassword});
     const te::FieldDef& fd = table->Fields()[static_cast<std::size_t>(c.field)];
     const int leader = fd.size - 10;
     const int prefix = fd.type == te::FieldType::kGraphic ? 8 : 0;
@@ -176,7 +176,7 @@ TEST_F(SamplesTest, BlobValuesAgreeWithTheirLeaders) {
     }
     EXPECT_GT(values, 0);
   }
-  std::unique_ptr<te::Table> memo = te::Table::Open(Windows(fs::path(dir_) / "encrypt/encryptedmemo.db"),
+  std::unique_ptr<te::Table> memo = te::Table::Open(Sample(fs::path(dir_) / "encrypt/encryptedmemo.db"),
                                                     te::OpenOptions{false, kPassword});
   std::unique_ptr<te::Cursor> cursor = memo->Scan();
   ASSERT_TRUE(cursor->Advance());
