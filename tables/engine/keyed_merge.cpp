@@ -18,6 +18,7 @@
 #include "tables/engine/codec.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/format.h"
+#include "tables/engine/key_order.h"
 #include "tables/engine/primary_index.h"
 #include "tables/engine/table.h"
 
@@ -52,23 +53,7 @@ void Table::FlushKeyed() {
   if (inOrder) {
     for (std::size_t i = 0; i < pendingCount_; ++i) order[i] = static_cast<std::uint32_t>(i);
   } else {
-    // Sort by key; an 8-byte prefix decides most comparisons without memcmp.
-    struct Item { std::uint64_t prefix; std::uint32_t index; };
-    std::vector<Item> items(pendingCount_);
-    const int prefixLen = std::min(keyLen, 8);
-    for (std::size_t i = 0; i < pendingCount_; ++i) {
-      const std::uint8_t* k = base + i * recordSize;
-      std::uint64_t v = 0;
-      for (int j = 0; j < 8; ++j) v = (v << 8) | (j < prefixLen ? k[j] : 0);
-      items[i] = {v, static_cast<std::uint32_t>(i)};
-    }
-    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-      if (a.prefix != b.prefix) return a.prefix < b.prefix;
-      const int c = std::memcmp(base + static_cast<std::size_t>(a.index) * recordSize, base + static_cast<std::size_t>(b.index) * recordSize,
-                                static_cast<std::size_t>(keyLen));
-      return c != 0 ? c < 0 : a.index < b.index;
-    });
-    for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
+    order = KeyOrder(base, pendingCount_, static_cast<std::size_t>(recordSize), static_cast<std::size_t>(keyLen));
   }
   for (std::size_t i = 1; i < order.size(); ++i) {
     const std::uint8_t* a = base + static_cast<std::size_t>(order[i - 1]) * recordSize;

@@ -9,6 +9,7 @@
 #include "tables/engine/charset.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/format.h"
+#include "tables/engine/key_order.h"
 #include "tables/engine/header.h"
 #include "tables/engine/primary_index.h"
 #include "tables/engine/table_check.h"
@@ -359,25 +360,8 @@ BuiltRecords CollectRecords(Table& table, const SecondaryIndexDef& def, int reco
     MakeRecord(pieces, cursor->RawRecord(), cursor->CurrentBlock(), out.bytes.data() + n * recordSize);
     ++n;
   }
-  // Sorted by the first 8 key bytes as a number, the rest compared only on
-  // a tie: the same order as memcmp of the whole key.
-  const std::uint8_t* base = out.bytes.data();
-  const std::size_t rs = static_cast<std::size_t>(recordSize);
-  const std::size_t kl = static_cast<std::size_t>(out.keyLength);
-  const std::size_t head = std::min<std::size_t>(8, kl);
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    std::uint64_t prefix = 0;
-    const std::uint8_t* k = base + i * rs;
-    for (std::size_t b = 0; b < 8; ++b) prefix = (prefix << 8) | (b < head ? k[b] : 0);
-    keys[i] = {prefix, static_cast<std::uint32_t>(i)};
-  }
-  std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first < b.first;
-    return std::memcmp(base + a.second * rs + head, base + b.second * rs + head, kl - head) < 0;
-  });
-  out.order.resize(n);
-  for (std::size_t i = 0; i < n; ++i) out.order[i] = keys[i].second;
+  out.order = KeyOrder(out.bytes.data(), n, static_cast<std::size_t>(recordSize),
+                       static_cast<std::size_t>(out.keyLength));
   return out;
 }
 
