@@ -58,4 +58,14 @@ TEST(TabledumpTest, ReportsEngineErrorsWithStatusOne) {
   EXPECT_NE(missing.out.find("Table does not exist."), std::string::npos) << missing.out;
 }
 
+TEST(TabledumpTest, ARelativeNameWithoutAWorkingFolderIsReportedWithStatusOne) {
+  testsupport::TempLayout layout;
+  layout.MakeDir("Gone");
+  const std::string gone = layout.Host("Gone");
+  const ToolResult r =
+      testsupport::RunTool("cd '" + gone + "' && rmdir '" + gone + "' && " TABLEDUMP_PATH, "Kassa.DB");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("\"Kassa.DB\": "), std::string::npos) << r.out;
+}
+
 }  // namespace
