@@ -10,7 +10,8 @@ namespace tables::engine {
 
 namespace {
 
-const QString kAside = QStringLiteral("~old");
+const QString kAsideSuffix = QStringLiteral("~old");
+const QString kScratchSuffix = QStringLiteral("~");
 
 QString Stem(const platform::FilePath& db) {
   const QString file = db.Leaf();
@@ -55,10 +56,22 @@ bool IsCompanionExtension(const QString& extension) {
 
 std::vector<platform::FilePath> CompanionFiles(const platform::FilePath& db) { return Find(db, QString()); }
 
-std::vector<platform::FilePath> AsideCompanionFiles(const platform::FilePath& db) { return Find(db, kAside); }
+platform::FilePath AsideName(const platform::FilePath& file) {
+  return file.Sibling(file.Leaf() + kAsideSuffix);
+}
+
+platform::FilePath NameBeforeAside(const platform::FilePath& aside) {
+  return aside.Sibling(aside.Leaf().chopped(kAsideSuffix.size()));
+}
+
+platform::FilePath ScratchName(const platform::FilePath& file) {
+  return file.Sibling(file.Leaf() + kScratchSuffix);
+}
+
+std::vector<platform::FilePath> AsideCompanionFiles(const platform::FilePath& db) { return Find(db, kAsideSuffix); }
 
 std::vector<platform::FilePath> ScratchCompanionFiles(const platform::FilePath& db) {
-  return Find(db, QStringLiteral("~"));
+  return Find(db, kScratchSuffix);
 }
 
 platform::FilePath CompanionFor(const platform::FilePath& file, const platform::FilePath& db) {

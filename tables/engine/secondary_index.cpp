@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/winpath.h"
 #include "tables/engine/charset.h"
+#include "tables/engine/companions.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/format.h"
 #include "tables/engine/key_order.h"
@@ -386,7 +387,6 @@ void WriteWholeFile(const platform::FilePath& name, const QByteArray& header, co
   }
 }
 
-platform::FilePath TempName(const platform::FilePath& name) { return name.Sibling(name.Leaf() + u'~'); }
 platform::FilePath BackupName(const platform::FilePath& name) { return name.Sibling(name.Leaf() + u'-'); }
 
 }  // namespace
@@ -618,8 +618,8 @@ void SecondaryIndexBatch::Prepare(Table& table, const SecondaryIndexDef& def, bo
   const QString yTitle = Stem(yName.Leaf()) + platform::winpath::Extension(yName.Leaf()).toUpper();
   const QByteArray y = BuildIndexFile(x, leaves, yTitle, def.composite ? f::kCompositeIndex : f::kSecondaryIndex);
 
-  const platform::FilePath xTemp = TempName(def.fileName);
-  const platform::FilePath yTemp = TempName(yName);
+  const platform::FilePath xTemp = ScratchName(def.fileName);
+  const platform::FilePath yTemp = ScratchName(yName);
   files_.push_back({xTemp, def.fileName});
   WriteWholeFile(xTemp, x.raw, data, QByteArray());
   files_.push_back({yTemp, yName});

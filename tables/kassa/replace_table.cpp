@@ -15,14 +15,14 @@
 namespace tables::kassa {
 
 using engine::AsideCompanionFiles;
+using engine::AsideName;
 using engine::CompanionFiles;
 using engine::CompanionFor;
+using engine::NameBeforeAside;
 
 namespace {
 
 namespace te = tables::engine;
-
-const QString kAsideSuffix = QStringLiteral("~old");
 
 std::function<void(int)>& StepHook() {
   static std::function<void(int)> hook;
@@ -113,10 +113,6 @@ class OldFilesHold {
 
 }  // namespace
 
-platform::FilePath AsideName(const platform::FilePath& file) {
-  return file.Sibling(file.Leaf() + kAsideSuffix);
-}
-
 void SetStepHookForTest(std::function<void(int)> hook) { StepHook() = std::move(hook); }
 
 void ReplaceTable(const platform::FilePath& targetDb, const platform::FilePath& sourceDb) {
@@ -196,10 +192,6 @@ void RecoverReplacement(const platform::FilePath& targetDb, const platform::File
                file, platform::FilePath(QString()), rc);
     }
   };
-  // "C:\D\Kassa.X02~old" -> "C:\D\Kassa.X02".
-  auto unaside = [](const platform::FilePath& aside) {
-    return aside.Sibling(aside.Leaf().chopped(kAsideSuffix.size()));
-  };
 
   if (platform::FileExists(dbOld)) {
     const bool newDbWaiting = platform::FileExists(sourceDb);
@@ -207,7 +199,7 @@ void RecoverReplacement(const platform::FilePath& targetDb, const platform::File
       // No new table anywhere: the old one goes back.
       move(dbOld, targetDb);
       for (const platform::FilePath& aside : asideCompanions) {
-        if (!platform::FileExists(unaside(aside))) move(aside, unaside(aside));
+        if (!platform::FileExists(NameBeforeAside(aside))) move(aside, NameBeforeAside(aside));
       }
       return;
     }

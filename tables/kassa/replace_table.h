@@ -61,9 +61,6 @@ void ReplaceTable(const platform::FilePath& targetDb, const platform::FilePath& 
 // or remove.
 void RecoverReplacement(const platform::FilePath& targetDb, const platform::FilePath& sourceDb);
 
-// The aside name of a table file ("Kassa.DB" -> "Kassa.DB~old").
-platform::FilePath AsideName(const platform::FilePath& file);
-
 // For tests: called with the number of each file step (1-based, moves and
 // removals counted together, recovery's own steps included) just before it
 // runs. Empty by default.
