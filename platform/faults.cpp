@@ -27,6 +27,17 @@ struct CallPlan {
   int err = 0;
 };
 
+struct CallWatch {
+  long counted = 0;
+  std::function<void(SystemCall, long)> observer;
+  std::function<int(SystemCall, long)> decide;
+};
+
+CallWatch& TheCallWatch() {
+  static CallWatch watch;
+  return watch;
+}
+
 CallPlan& TheCallPlan() {
   static CallPlan plan;
   return plan;
@@ -55,9 +66,18 @@ void FaultInjector::FailCall(SystemCall call, long n, int err) {
   TheCallPlan() = CallPlan{true, call, n, 0, err};
 }
 
+void FaultInjector::ObserveCalls(std::function<void(SystemCall call, long n)> observer) {
+  TheCallWatch() = CallWatch{0, std::move(observer), {}};
+}
+
+void FaultInjector::FailCalls(std::function<int(SystemCall call, long n)> decide) {
+  TheCallWatch() = CallWatch{0, {}, std::move(decide)};
+}
+
 void FaultInjector::Reset() {
   ThePlan() = Plan{};
   TheCallPlan() = CallPlan{};
+  TheCallWatch() = CallWatch{};
 }
 
 void FaultInjector::Observe(std::function<void(FileOp op, long n)> observer) {
@@ -79,6 +99,12 @@ ErrorCode FaultInjector::Check(FileOp op) {
 }
 
 int FaultInjector::CheckCall(SystemCall call) {
+  CallWatch& watch = TheCallWatch();
+  if (watch.observer || watch.decide) ++watch.counted;
+  if (watch.observer) watch.observer(call, watch.counted);
+  if (watch.decide) {
+    if (const int err = watch.decide(call, watch.counted); err != 0) return err;
+  }
   CallPlan& plan = TheCallPlan();
   if (!plan.armed || call != plan.call) return 0;
   return ++plan.counted == plan.failAt ? plan.err : 0;

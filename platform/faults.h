@@ -40,6 +40,10 @@ class FaultInjector {
   // with the host error `err` (an errno value). Independent of the file
   // operations' count above; Reset disarms it too.
   static void FailCall(SystemCall call, long n, int err);
+  // From now on `decide` is asked before each system call of the table in
+  // syscalls.h, with the call and its number among all calls made since: it
+  // returns the errno to fail the call with, or 0. Reset removes it.
+  static void FailCalls(std::function<int(SystemCall call, long n)> decide);
   // Disarms and resets the count.
   static void Reset();
   // Operations counted since the last arming or reset.
@@ -49,6 +53,12 @@ class FaultInjector {
   // with its kind and its number among the counted ones; it may end the
   // process there. Arming or Reset removes it.
   static void Observe(std::function<void(FileOp op, long n)> observer);
+
+  // For crash tests below the operations: `observer` is called before each
+  // system call of the table in syscalls.h with the call and its number
+  // among all calls made since; it may end the process there. Reset removes
+  // it; arming the file operations does not.
+  static void ObserveCalls(std::function<void(SystemCall call, long n)> observer);
 
   // Called by the layer before each operation: kOk, or the code to fail with.
   static ErrorCode Check(FileOp op);

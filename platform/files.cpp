@@ -221,6 +221,36 @@ ErrorCode File::Flush() {
   return sys::DataSync(fd_) == 0 ? kOk : ErrorFromErrno(errno);
 }
 
+ErrorCode File::MatchOwnerAndMode(const FilePath& model) {
+  if (fd_ < 0) return kErrorInvalidHandle;
+  std::string host;
+  if (ErrorCode error = model.ToHost(&host); error != kOk) return error;
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kPermissions); fault != kOk) return fault;
+  struct stat want;
+  if (sys::Stat(host.c_str(), &want) != 0) return CodeForErrno(errno, host);
+  struct stat now;
+  if (sys::Fstat(fd_, &now) != 0) return ErrorFromErrno(errno);
+  // Only a privileged process may give a file away; any process may give
+  // its file a group it belongs to.
+  if ((now.st_uid != want.st_uid || now.st_gid != want.st_gid) &&
+      sys::Fchown(fd_, want.st_uid, want.st_gid) != 0) {
+    if (errno != EPERM) return ErrorFromErrno(errno);
+    if (now.st_gid != want.st_gid && sys::Fchown(fd_, static_cast<uid_t>(-1), want.st_gid) != 0) {
+      return ErrorFromErrno(errno);
+    }
+  }
+  // After the owner: a change of owner clears the set-id bits.
+  return sys::Fchmod(fd_, want.st_mode & 07777) == 0 ? kOk : ErrorFromErrno(errno);
+}
+
+ErrorCode File::StillNamed(bool* named) const {
+  if (fd_ < 0) return kErrorInvalidHandle;
+  struct stat st;
+  if (sys::Fstat(fd_, &st) != 0) return ErrorFromErrno(errno);
+  *named = st.st_nlink > 0;
+  return kOk;
+}
+
 ErrorCode File::Size(std::uint64_t* size) const {
   if (fd_ < 0) return kErrorInvalidHandle;
   struct stat st;
@@ -312,6 +342,15 @@ bool DirectoryExists(const FilePath& name) {
   if (name.ToHost(&host) != kOk) return false;
   struct stat st;
   return sys::Stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+ErrorCode SyncFolder(const FilePath& folder) {
+  std::string host;
+  if (ErrorCode error = folder.ToHost(&host); error != kOk) return error;
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kFlush); fault != kOk) return fault;
+  const ScopedFd fd(sys::Open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return CodeForErrno(errno, host);
+  return sys::Sync(fd.get()) == 0 ? kOk : ErrorFromErrno(errno);
 }
 
 ErrorCode CreateDir(const QString& name) {

@@ -68,6 +68,14 @@ class File {
   ErrorCode WriteAt(std::uint64_t offset, const void* data, std::size_t size);
   // Makes written data durable on the device.
   ErrorCode Flush();
+  // Gives the open file the mode, group and, where this process may give a
+  // file away, the owner of `model` (links followed), so that a file taking
+  // another's place keeps who may use it. Fails when the mode or the group
+  // cannot be given.
+  ErrorCode MatchOwnerAndMode(const FilePath& model);
+  // Whether the file still has a name in some folder (it was not deleted
+  // since it was opened).
+  ErrorCode StillNamed(bool* named) const;
   ErrorCode Size(std::uint64_t* size) const;
   ErrorCode Truncate(std::uint64_t size);
   // Closes, reporting a failure (the descriptor is released either way).
@@ -100,6 +108,10 @@ bool IsLink(const FilePath& name);
 // name's own host path. A save that replaces a file must replace this one,
 // so that links stay links.
 ErrorCode LinkTarget(const FilePath& name, std::string* hostPath);
+
+// Makes the folder's entries durable on the device: files created, renamed
+// or deleted in it are found so after a power cut.
+ErrorCode SyncFolder(const FilePath& folder);
 
 ErrorCode CreateDir(const QString& name);
 // Creates the folder and every missing parent.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +55,34 @@ bool OpenForWriting(int proc, const char* pid, const char* fdName) {
   return (value & O_ACCMODE) == O_WRONLY || (value & O_ACCMODE) == O_RDWR;
 }
 
+// Whether the open `fdName` of process `pid` belongs to this layer's sharing:
+// an instance of this program (or another user of the same engine) places
+// its open file description locks on the sharing's bytes of every file it
+// opens, and fdinfo lists them. Such an open is not "another program": the
+// sharing itself decides what it lets us do (a rename over a file it holds
+// against deletion fails with a sharing violation).
+bool OpenOfOurSharing(int proc, const char* pid, const char* fdName) {
+  const std::string path = std::string(pid) + "/fdinfo/" + fdName;
+  const Fd fd(sys::OpenAt(proc, path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  char buffer[4096];
+  const ssize_t got = sys::Read(fd.get(), buffer, sizeof buffer - 1);
+  if (got <= 0) return false;
+  buffer[got] = '\0';
+  // "lock:\t1: OFDLCK ADVISORY  READ -1 fe:00:123 <start> <end>"
+  for (const char* line = std::strstr(buffer, "lock:"); line != nullptr; line = std::strstr(line + 1, "lock:")) {
+    const char* end = std::strchr(line, '\n');
+    const std::string text(line, end != nullptr ? static_cast<std::size_t>(end - line) : std::strlen(line));
+    if (text.find("OFDLCK") == std::string::npos) continue;
+    const std::size_t lastSpace = text.find_last_of(' ');
+    const std::size_t startAt = text.find_last_of(' ', lastSpace - 1);
+    if (lastSpace == std::string::npos || startAt == std::string::npos) continue;
+    const long long start = std::strtoll(text.c_str() + startAt + 1, nullptr, 10);
+    if (start >= share_locks::kLockBase && start < share_locks::kLockBase + share_locks::kLockBytes) return true;
+  }
+  return false;
+}
+
 bool AllDigits(const char* s) {
   if (*s == '\0') return false;
   for (; *s != '\0'; ++s) {
@@ -86,6 +115,7 @@ bool FindOpen(const std::vector<Target>& targets, HoldKind kind, Holder* holder)
       for (const Target& t : targets) {
         if (t.ino != st.st_ino || t.dev != st.st_dev) continue;
         if (kind == HoldKind::kWriting && !OpenForWriting(proc.get(), pidName, fdName)) continue;
+        if (OpenOfOurSharing(proc.get(), pidName, fdName)) continue;
         holder->file = t.index;
         holder->pid = pid;
         found = true;
@@ -134,6 +164,17 @@ bool FindLock(const Target& target, Holder* holder) {
   return false;
 }
 
+// Whether no open of the file exists but ours now: a write lease is granted
+// only then. False also when no lease can be taken (a network file system,
+// a file of another user): the caller must look further.
+bool NoOtherOpen(const Target& target) {
+  const Fd fd(sys::Open(target.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) return false;
+  if (sys::Lease(fd.get(), F_WRLCK) != 0) return false;
+  sys::Lease(fd.get(), F_UNLCK);
+  return true;
+}
+
 }  // namespace
 
 ErrorCode FindOtherHolderHost(const std::vector<std::string>& hostPaths, HoldKind kind,
@@ -167,6 +208,9 @@ ErrorCode FindOtherHolderHost(const std::vector<std::string>& hostPaths, HoldKin
       holder->byLock = true;
     }
   }
+  // Looking through every process's open files is most of the check's cost;
+  // a file that nobody but this lookup has open needs none of it.
+  if (!*found && std::all_of(targets.begin(), targets.end(), NoOtherOpen)) return kOk;
   if (!*found) *found = FindOpen(targets, kind, holder);
   if (*found) holder->program = ProgramName(holder->pid);
   return kOk;

@@ -22,7 +22,15 @@
 //
 // Our own process is never "another process": its opens and locks, this
 // layer's sharing included, do not count. The byte-range locks that this
-// layer's sharing places (files.cpp) are left to that sharing.
+// layer's sharing places (files.cpp) are left to that sharing, and so are
+// the opens of other processes that carry them (another instance of this
+// program): the sharing decides what such an open allows, and a rename or
+// deletion that it forbids fails with a sharing violation.
+//
+// Before the look through every process, each file is offered a write
+// lease, which the system grants only when no other open of it exists: a
+// file open nowhere needs no further look. The lease is released at once; a
+// process that opens the file meanwhile waits that long.
 //
 // The answer is only true for the moment it is given: another process may
 // open the file right after. Callers ask as close before their step as they

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdio>
 
@@ -18,10 +19,10 @@ namespace platform {
 namespace {
 
 constexpr std::array<const char*, kSystemCallCount> kNames = {
-    "open",  "openat", "close",  "read",     "pread",  "write",         "pwrite",
-    "fdatasync", "ftruncate", "stat", "lstat", "fstat", "fstatat", "access",
-    "chmod", "mkdir",  "rmdir",  "unlink",   "rename", "renameat2",     "realpath",
-    "readlink", "getcwd", "getxattr", "fcntl", "getdents64", "start",
+    "open",  "open (creating)", "openat", "close",  "read",     "pread",  "write",         "pwrite",
+    "fdatasync", "fsync", "ftruncate", "stat", "lstat", "fstat", "fstatat", "access",
+    "chmod", "fchmod", "fchown", "mkdir",  "rmdir",  "unlink",   "rename", "renameat2",
+    "realpath", "readlink", "getcwd", "getxattr", "fcntl", "fcntl (lease)", "getdents64", "start",
 };
 
 // Whether the call is to fail: sets errno and says so.
@@ -39,7 +40,7 @@ const char* SystemCallName(SystemCall call) { return kNames.at(static_cast<std::
 namespace sys {
 
 int Open(const char* path, int flags, mode_t mode) {
-  if (Injected(SystemCall::kOpen)) return -1;
+  if (Injected((flags & (O_CREAT | O_TRUNC)) != 0 ? SystemCall::kCreate : SystemCall::kOpen)) return -1;
   return ::open(path, flags, mode);
 }
 
@@ -84,6 +85,11 @@ int DataSync(int fd) {
   return ::fdatasync(fd);
 }
 
+int Sync(int fd) {
+  if (Injected(SystemCall::kSync)) return -1;
+  return ::fsync(fd);
+}
+
 int Truncate(int fd, off_t size) {
   if (Injected(SystemCall::kTruncate)) return -1;
   return ::ftruncate(fd, size);
@@ -117,6 +123,16 @@ int Access(const char* path, int mode) {
 int Chmod(const char* path, mode_t mode) {
   if (Injected(SystemCall::kChmod)) return -1;
   return ::chmod(path, mode);
+}
+
+int Fchmod(int fd, mode_t mode) {
+  if (Injected(SystemCall::kFchmod)) return -1;
+  return ::fchmod(fd, mode);
+}
+
+int Fchown(int fd, uid_t owner, gid_t group) {
+  if (Injected(SystemCall::kFchown)) return -1;
+  return ::fchown(fd, owner, group);
 }
 
 int Mkdir(const char* path, mode_t mode) {
@@ -176,6 +192,14 @@ int Lock(int fd, int command, struct flock* lock) {
 int StatusFlags(int fd, int command, int flags) {
   if (Injected(SystemCall::kLock)) return -1;
   return ::fcntl(fd, command, flags);
+}
+
+int Lease(int fd, int type) {
+  if (Injected(SystemCall::kLease)) return -1;
+  // The default signal, SIGIO, would end the process when another opens the
+  // file during the lease.
+  if (type != F_UNLCK && ::fcntl(fd, F_SETSIG, SIGURG) != 0) return -1;
+  return ::fcntl(fd, F_SETLEASE, type);
 }
 
 long ReadFolder(int folderFd, char* buffer, std::size_t size) {

@@ -25,7 +25,8 @@
 namespace platform {
 
 enum class SystemCall : int {
-  kOpen,
+  kOpen,    // an open that neither creates nor empties a file
+  kCreate,  // an open with O_CREAT or O_TRUNC
   kOpenAt,
   kClose,
   kRead,
@@ -33,6 +34,7 @@ enum class SystemCall : int {
   kWrite,
   kPwrite,
   kDataSync,
+  kSync,
   kTruncate,
   kStat,
   kLstat,
@@ -40,6 +42,8 @@ enum class SystemCall : int {
   kFstatAt,
   kAccess,
   kChmod,
+  kFchmod,
+  kFchown,
   kMkdir,
   kRmdir,
   kUnlink,
@@ -50,6 +54,7 @@ enum class SystemCall : int {
   kGetCwd,
   kGetXattr,
   kLock,
+  kLease,
   kReadFolder,
   kStartDetached,
 };
@@ -68,6 +73,8 @@ ssize_t Pread(int fd, void* buffer, std::size_t size, off_t offset);
 ssize_t Write(int fd, const void* data, std::size_t size);
 ssize_t Pwrite(int fd, const void* data, std::size_t size, off_t offset);
 int DataSync(int fd);
+// fsync: for a folder, makes its entries (creations, renames) durable.
+int Sync(int fd);
 int Truncate(int fd, off_t size);
 int Stat(const char* path, struct stat* st);
 int Lstat(const char* path, struct stat* st);
@@ -75,6 +82,9 @@ int Fstat(int fd, struct stat* st);
 int FstatAt(int folderFd, const char* name, struct stat* st);
 int Access(const char* path, int mode);
 int Chmod(const char* path, mode_t mode);
+int Fchmod(int fd, mode_t mode);
+// (uid_t)-1 or (gid_t)-1 leaves that part as it is.
+int Fchown(int fd, uid_t owner, gid_t group);
 int Mkdir(const char* path, mode_t mode);
 int Rmdir(const char* path);
 int Unlink(const char* path);
@@ -91,6 +101,9 @@ ssize_t GetXattr(const char* path, const char* name, void* value, std::size_t si
 // status flags (F_GETFL, F_SETFL with an int argument).
 int Lock(int fd, int command, struct flock* lock);
 int StatusFlags(int fd, int command, int flags = 0);
+// fcntl F_SETLEASE: `type` F_WRLCK, F_RDLCK or F_UNLCK. A break of the lease
+// is signalled with SIGURG, which is ignored unless handled.
+int Lease(int fd, int type);
 // Reads entries of an open folder into `buffer` (getdents64): the bytes
 // read, 0 at the end, -1 on failure.
 long ReadFolder(int folderFd, char* buffer, std::size_t size);
