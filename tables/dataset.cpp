@@ -176,13 +176,13 @@ QString EditText(const QString& plain) { return LinesWithCrLf(plain.split(u'\n')
 
 QString TQuery::Text() const { return LinesWithCrLf(sql_); }
 
-void TQuery::Run(bool wantRows) {
+void TQuery::Run(bool wantRows, const engine::ExecuteOptions& options) {
   const QString text = Text();
   if (text.isEmpty()) Fail(QStringLiteral("No SQL statement available"));
   StartEngine();
   // The engine reads statements in the ANSI code page.
   const QString ansi = platform::AnsiToUnicode(platform::UnicodeToAnsi(text));
-  std::unique_ptr<engine::ResultSet> result = engine::Execute(Directory(), ansi);
+  std::unique_ptr<engine::ResultSet> result = engine::Execute(Directory(), ansi, options);
   if (!wantRows) return;
   if (!result) Fail(QStringLiteral("Error creating cursor handle"));
   result_ = std::move(result);
@@ -194,6 +194,11 @@ void TQuery::Run(bool wantRows) {
 void TQuery::ExecSQL() {
   CheckInactive();
   Run(false);
+}
+
+void TQuery::ExecSQLReplacing() {
+  CheckInactive();
+  Run(false, engine::ExecuteOptions{true});
 }
 
 void TQuery::Open() {

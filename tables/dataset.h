@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "platform/folder.h"
+#include "tables/engine/executor.h"
 #include "tables/engine/holds.h"
 #include "tables/engine/result_set.h"
 #include "tables/engine/table.h"
@@ -166,6 +167,9 @@ class TQuery : public TDataSet {
   // Runs a statement that returns no rows; the query stays closed. Fails with
   // "No SQL statement available" when the text is empty.
   void ExecSQL();
+  // The same for a CREATE TABLE that takes the place of a table of that name,
+  // in one change with the removal of all the old table's files.
+  void ExecSQLReplacing();
   // Runs a SELECT and keeps its read-only result; the first row is current.
   void Open();
   void Close() override;
@@ -191,7 +195,7 @@ class TQuery : public TDataSet {
   const engine::Record* CurrentRecord() const override;
 
  private:
-  void Run(bool wantRows);
+  void Run(bool wantRows, const engine::ExecuteOptions& options = {});
 
   QStringList sql_;
   std::unique_ptr<engine::ResultSet> result_;

@@ -1,11 +1,12 @@
-// Table: a flush as one step that is undone when it fails, and records
-// appended behind the chain of blocks (unkeyed tables, and keyed records
-// that sort after every stored one).
+// Table: a flush as one change of the table's files (file_change.h), and
+// records appended behind the chain of blocks (unkeyed tables, and keyed
+// records that sort after every stored one).
 #include <algorithm>
 #include <cstring>
 
 #include "tables/engine/cipher.h"
 #include "tables/engine/engine_errors.h"
+#include "tables/engine/file_change.h"
 #include "tables/engine/format.h"
 #include "tables/engine/table.h"
 
@@ -22,7 +23,6 @@ constexpr std::size_t kWriteRunBytes = 1 << 20;
 
 void Table::WriteBlocks(int first, int count, std::uint8_t* data) {
   const std::size_t blockSize = static_cast<std::size_t>(h_.BlockSize());
-  if (undo_ != nullptr) SaveForUndo(first, count);
   if (h_.cryptKey != 0) {
     for (int i = 0; i < count; ++i) {
       cipher::EncryptBlock(data + i * blockSize, blockSize, h_.cryptKey, static_cast<unsigned>(first + i));
@@ -34,6 +34,7 @@ void Table::WriteBlocks(int first, int count, std::uint8_t* data) {
 }
 
 void Table::WriteHeader() {
+  if (change_ != nullptr && !headerSaved_) SaveOldBlocks({});
   h_.StoreCounters();
   const int n = std::min(h_.headerSize, f::VariablePartStart(h_.version, h_.fileType));
   const platform::ErrorCode rc = file_.WriteAt(0, h_.raw.constData(), static_cast<std::size_t>(n));
@@ -46,10 +47,18 @@ void Table::Flush() {
     Table* t;
     ~Clear() { t->pending_.clear(); t->pending_.shrink_to_fit(); t->pendingCount_ = 0; t->pendingAutoInc_ = t->h_.autoIncrement; }
   } clear{this};
-  Undo undo{h_, 0, false, {}};
-  if (file_.Size(&undo.fileSize) != platform::kOk) undo.fileSize = static_cast<std::uint64_t>(h_.BlockOffset(h_.totalBlocks + 1));
-  undo_ = &undo;
+  const TableHeader old = h_;
+  std::uint64_t oldSize = 0;
+  platform::ErrorCode rc = file_.Size(&oldSize);
+  if (rc != platform::kOk) ThrowIoError(kReadFailure, Name(), rc);
+  FileChange change(path_);
+  change.ChangeInPlace(&file_, oldSize);
+  PlanIndexes(change);
   try {
+    change.Begin();
+    change_ = &change;
+    headerSaved_ = false;
+    oldTotalBlocks_ = h_.totalBlocks;
     if (h_.Keyed()) {
       FlushKeyed();
     } else {
@@ -57,54 +66,51 @@ void Table::Flush() {
     }
     h_.autoIncrement = pendingAutoInc_;
     WriteHeader();
-    UpdateSecondaryIndexes();
-  } catch (const EDBEngineError&) {
-    undo_ = nullptr;
-    RollBack(undo);
+    WriteSecondaryIndexes(change, false);
+    change.Commit();
+  } catch (const platform::Exception&) {
+    change_ = nullptr;
+    try {
+      change.RollBack();
+    } catch (const platform::Exception&) {
+      // The journal stays; the next open of the table puts it back. The
+      // failure of the flush is the one to report.
+    }
+    h_ = old;
+    directory_.clear();
+    directoryLoaded_ = false;
     throw;
   }
-  undo_ = nullptr;
+  change_ = nullptr;
 }
 
-void Table::SaveForUndo(int first, int count) {
+void Table::SaveOldBlocks(const std::vector<int>& blocks) {
   const std::size_t blockSize = static_cast<std::size_t>(h_.BlockSize());
-  for (int block = first; block < first + count && block <= undo_->header.totalBlocks; ++block) {
-    if (undo_->blocks.count(block) != 0) continue;
-    std::vector<std::uint8_t> raw(blockSize);
+  std::vector<journal::OldBytes> regions;
+  if (!headerSaved_) {
+    // The part of the header that WriteHeader rewrites, as the file holds it.
+    const int headerBytes = std::min(h_.headerSize, f::VariablePartStart(h_.version, h_.fileType));
+    journal::OldBytes header;
+    header.bytes.resize(headerBytes);
     std::size_t got = 0;
-    const platform::ErrorCode rc =
-        file_.ReadAt(static_cast<std::uint64_t>(h_.BlockOffset(block)), raw.data(), blockSize, &got);
+    const platform::ErrorCode rc = file_.ReadAt(0, header.bytes.data(), static_cast<std::size_t>(headerBytes), &got);
     if (rc != platform::kOk) ThrowIoError(kReadFailure, Name(), rc);
-    raw.resize(got);
-    undo_->blocks.emplace(block, std::move(raw));
+    header.bytes.truncate(static_cast<qsizetype>(got));
+    regions.push_back(std::move(header));
+    headerSaved_ = true;
   }
-}
-
-// Best effort: with a disk that fails every write the table keeps the state
-// the kill-safe write order leaves (table.h). Putting blocks back over
-// themselves and cutting the file needs no new space.
-void Table::RollBack(Undo& undo) {
-  for (const auto& [block, raw] : undo.blocks) {
-    file_.WriteAt(static_cast<std::uint64_t>(undo.header.BlockOffset(block)), raw.data(), raw.size());
+  for (int block : blocks) {
+    if (block > oldTotalBlocks_) continue;  // beyond the old end: cut off when undone
+    journal::OldBytes region;
+    region.offset = static_cast<std::uint64_t>(h_.BlockOffset(block));
+    region.bytes.resize(static_cast<qsizetype>(blockSize));
+    std::size_t got = 0;
+    const platform::ErrorCode rc = file_.ReadAt(region.offset, region.bytes.data(), blockSize, &got);
+    if (rc != platform::kOk) ThrowIoError(kReadFailure, Name(), rc);
+    region.bytes.truncate(static_cast<qsizetype>(got));
+    regions.push_back(std::move(region));
   }
-  file_.Truncate(undo.fileSize);
-  h_ = std::move(undo.header);
-  try {
-    WriteHeader();  // written already when a later step failed
-  } catch (const EDBEngineError&) {
-    // The first failure is the one to report.
-  }
-  // The directory is read again from the blocks put back, when needed.
-  directory_.clear();
-  directoryLoaded_ = false;
-  if (undo.indexWritten) {
-    try {
-      LoadDirectory();
-      WriteIndex();
-    } catch (const EDBEngineError&) {
-      // The first failure is the one to report.
-    }
-  }
+  change_->SaveOld(regions);
 }
 
 void Table::FlushAppend(const std::uint8_t* records, const std::uint32_t* order, std::size_t count,
@@ -162,6 +168,7 @@ void Table::FlushAppend(const std::uint8_t* records, const std::uint32_t* order,
     std::uint8_t* out = b + f::kBlockHeaderSize + static_cast<std::size_t>(lastCount) * recordSize;
     for (std::size_t r = 0; r < fill; ++r, out += recordSize) std::memcpy(out, recordAt(r), static_cast<std::size_t>(recordSize));
     f::PutBlockHeader(b, newBlocks > 0 ? firstNew : 0, f::U16(b + f::kBlockPrev), lastCount + static_cast<int>(fill), recordSize);
+    SaveOldBlocks({last});
     WriteBlocks(last, 1, b);
   }
   h_.numRecords += static_cast<std::uint32_t>(count);

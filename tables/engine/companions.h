@@ -22,22 +22,6 @@ bool IsCompanionExtension(const QString& extension);
 // kReadFailure when the folder cannot be listed.
 std::vector<platform::FilePath> CompanionFiles(const platform::FilePath& db);
 
-// A table file put aside while another table takes its place:
-// "Kassa.DB" -> "Kassa.DB~old", and back.
-platform::FilePath AsideName(const platform::FilePath& file);
-platform::FilePath NameBeforeAside(const platform::FilePath& aside);
-
-// The companions of `db` put aside, by their aside names.
-std::vector<platform::FilePath> AsideCompanionFiles(const platform::FilePath& db);
-
-// An index file while the engine writes it, beside its final name:
-// "Kassa.X02" -> "Kassa.X02~".
-platform::FilePath ScratchName(const platform::FilePath& file);
-
-// Files an interrupted build of the companions of `db` may have left under
-// their scratch names.
-std::vector<platform::FilePath> ScratchCompanionFiles(const platform::FilePath& db);
-
 // `file`'s name for the table `db`: the same ending under db's name
 // ("C:\D\Kassa0.X02", "C:\D\Kassa.DB" -> "C:\D\Kassa.X02").
 platform::FilePath CompanionFor(const platform::FilePath& file, const platform::FilePath& db);

@@ -1,34 +1,78 @@
-// Table: creating a table and emptying one.
-#include "platform/environment.h"
+// Table: creating a table, emptying one, removing one's files. Each is one
+// change of the table's files (file_change.h).
 #include "platform/winpath.h"
+#include "tables/engine/companions.h"
 #include "tables/engine/engine_errors.h"
-#include "tables/engine/other_holders.h"
+#include "tables/engine/file_change.h"
+#include "tables/engine/format.h"
 #include "tables/engine/primary_index.h"
 #include "tables/engine/secondary_index.h"
 #include "tables/engine/table.h"
 
 namespace tables::engine {
 
+namespace {
+
+// The new table `name` of `def`, with nothing of an older table of that
+// name left: the companions that are not the new table's own go in the
+// same change.
+void WriteNewTable(const platform::FilePath& name, const TableDef& def) {
+  RecoverFileChange(name);
+  const TableHeader h = BuildDbHeader(def, name.Leaf(), name.Name());
+  const platform::FilePath px = Table::CompanionName(name, QStringLiteral("PX"));
+  FileChange change(name);
+  change.Write(name);
+  if (h.Keyed()) change.Write(px);
+  for (const platform::FilePath& file : CompanionFiles(name)) {
+    if (!h.Keyed() || file.Leaf().compare(px.Leaf(), Qt::CaseInsensitive) != 0) change.Remove(file);
+  }
+  change.Begin();
+  change.WriteScratch(name, h.raw);
+  if (h.Keyed()) change.WriteScratch(px, BuildIndexFile(h, {}, px.Leaf(), format::kPrimaryIndex));
+  change.Commit();
+}
+
+}  // namespace
+
 void Table::Empty() {
   if (!writable_) Fail(kNotSupported, QStringLiteral("The table is open for reading only."));
-  // Nothing is written while another program holds a file of the table.
-  CheckNotHeldElsewhere(path_);
   pending_.clear();
   pendingCount_ = 0;
   pendingAutoInc_ = h_.autoIncrement;
-  // The emptied indexes are written beside first, renamed in at the end.
-  SecondaryIndexBatch indexes;
-  for (const SecondaryIndexDef& def : secondary_) indexes.Prepare(*this, def, true);
+  const TableHeader old = h_;
   h_.numRecords = 0;
   h_.usedBlocks = h_.totalBlocks = h_.firstBlock = h_.lastBlock = h_.freeBlock = 0;
-  // The header first: a file longer than its header counts reads as empty.
-  WriteHeader();
-  const platform::ErrorCode rc = file_.Truncate(static_cast<std::uint64_t>(h_.headerSize));
-  if (rc != platform::kOk) ThrowIoError(kWriteFailure, Name(), rc);
-  directory_.clear();
-  directoryLoaded_ = true;
-  if (h_.Keyed()) WriteIndex();
-  indexes.Commit();
+  h_.StoreCounters();
+  bool closed = false;
+  try {
+    FileChange change(path_);
+    change.Write(path_);
+    PlanIndexes(change);
+    change.Begin();
+    change.WriteScratch(path_, h_.raw.left(h_.headerSize));
+    if (h_.Keyed()) {
+      const platform::FilePath px = CompanionName(path_, QStringLiteral("PX"));
+      change.WriteScratch(px, BuildIndexFile(h_, {}, px.Leaf(), format::kPrimaryIndex));
+    }
+    WriteSecondaryIndexes(change, true);
+    // This open would keep the old .DB from being moved aside.
+    const platform::ErrorCode rc = file_.Close();
+    closed = true;
+    if (rc != platform::kOk) ThrowIoError(kWriteFailure, Name(), rc);
+    change.Commit();
+  } catch (const platform::Exception&) {
+    h_ = old;
+    if (closed) {
+      try {
+        ReopenAfterReplacement();
+      } catch (const platform::Exception&) {
+        // The table is as it was; this object stays closed. The failure
+        // of the change is the one to report.
+      }
+    }
+    throw;
+  }
+  ReopenAfterReplacement();
 }
 
 void Table::Close() {
@@ -45,35 +89,24 @@ void Table::EmptyTable(const platform::FilePath& name, const QString& password) 
 
 void Table::Create(const platform::FilePath& nameIn, const TableDef& def) {
   const platform::FilePath name = DbName(nameIn);
+  RecoverFileChange(name);
   if (platform::FileExists(name)) ThrowEngineError(kTableExists, name.Name());
-  const TableHeader h = BuildDbHeader(def, name.Leaf(), name.Name());
-  const platform::FilePath px = CompanionName(name, QStringLiteral("PX"));
-  if (h.Keyed()) WritePrimaryIndex(px, h, {});
-  // An index without its .DB is no table: it goes when the .DB cannot follow.
-  const auto fail = [&](const platform::FilePath& file, platform::ErrorCode rc) {
-    if (h.Keyed()) platform::DeleteFile(px);
-    if (rc == platform::kErrorAlreadyExists || rc == platform::kErrorFileExists) {
-      ThrowEngineError(kTableExists, name.Name());
-    }
-    ThrowIoError(kWriteFailure, file.Name(), rc);
-  };
-  const platform::FilePath temp = CompanionName(name, QStringLiteral("~DB"));
-  platform::File file;
-  platform::ErrorCode rc = platform::File::Open(temp, platform::kAccessReadWrite, platform::kShareNone,
-                                                platform::Disposition::kCreateAlways, &file);
-  if (rc != platform::kOk) fail(temp, rc);
-  rc = file.WriteAt(0, h.raw.constData(), static_cast<std::size_t>(h.raw.size()));
-  if (rc == platform::kOk) rc = file.Close();
-  if (rc != platform::kOk) {
-    file.Close();
-    platform::DeleteFile(temp);
-    fail(temp, rc);
-  }
-  rc = platform::MoveFile(temp, name);
-  if (rc != platform::kOk) {
-    platform::DeleteFile(temp);
-    fail(name, rc);
-  }
+  WriteNewTable(name, def);
+}
+
+void Table::CreateReplacing(const platform::FilePath& nameIn, const TableDef& def) {
+  WriteNewTable(DbName(nameIn), def);
+}
+
+void Table::RemoveFiles(const platform::FilePath& nameIn) {
+  const platform::FilePath name = DbName(nameIn);
+  RecoverFileChange(name);
+  FileChange change(name);
+  if (platform::FileExists(name)) change.Remove(name);
+  for (const platform::FilePath& file : CompanionFiles(name)) change.Remove(file);
+  if (!change.Renames()) return;
+  change.Begin();
+  change.Commit();
 }
 
 }  // namespace tables::engine

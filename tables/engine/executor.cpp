@@ -13,6 +13,7 @@
 #include "tables/engine/companions.h"
 #include "tables/engine/convert.h"
 #include "tables/engine/engine_errors.h"
+#include "tables/engine/file_change.h"
 #include "tables/engine/header.h"
 #include "tables/engine/other_holders.h"
 #include "tables/engine/session.h"
@@ -168,11 +169,15 @@ Value LiteralValue(const sql::Literal& literal) {
   return Value();
 }
 
-void RunCreate(const platform::Folder& dir, const sql::CreateTable& s) {
+void RunCreate(const platform::Folder& dir, const sql::CreateTable& s, bool replaces) {
   TableDef def;
   for (const auto& column : s.columns) def.fields.push_back(MapColumn(column));
   def.keyFields = s.keyFields;
-  Table::Create(TablePath(dir, s.table), def);
+  if (replaces) {
+    Table::CreateReplacing(TablePath(dir, s.table), def);
+  } else {
+    Table::Create(TablePath(dir, s.table), def);
+  }
 }
 
 void RunInsertSelect(const platform::Folder& dir, const sql::InsertSelect& s) {
@@ -255,6 +260,7 @@ std::unique_ptr<ResultSet> RunSelect(const platform::Folder& dir, const sql::Sel
 
 void RunDrop(const platform::Folder& dir, const sql::DropTable& s) {
   const platform::FilePath path = TablePath(dir, s.table);
+  RecoverFileChange(path);
   // Held against everyone but our own deleting while the files go.
   platform::File db;
   const platform::ErrorCode rc = platform::File::Open(
@@ -267,19 +273,10 @@ void RunDrop(const platform::Folder& dir, const sql::DropTable& s) {
   }
   if (rc != platform::kOk) ThrowIoError(kOpenFailure, path.Name(), rc);
   CheckCompanionsFree(path);
-  // As close to the deletions as can be: a process may still open a file of
-  // the table between this check and them; nothing on Linux closes that gap.
-  CheckNotHeldElsewhere(path);
-  if (const platform::ErrorCode del = platform::DeleteFile(path); del != platform::kOk) {
-    ThrowIoError(kWriteFailure, path.Name(), del);
-  }
-  // Every companion goes with the table: an index or validity check left
-  // behind would be taken for one of a later table of the same name.
-  for (const platform::FilePath& companion : CompanionFiles(path)) {
-    if (const platform::ErrorCode del = platform::DeleteFile(companion); del != platform::kOk) {
-      ThrowIoError(kWriteFailure, companion.Name(), del);
-    }
-  }
+  // Every companion goes with the table, in one change: an index or validity
+  // check left behind would be taken for one of a later table of the same
+  // name.
+  Table::RemoveFiles(path);
 }
 
 }  // namespace
@@ -292,7 +289,8 @@ platform::FilePath TablePath(const platform::Folder& folder, const QString& tabl
   return folder.File(name);
 }
 
-std::unique_ptr<ResultSet> Execute(const platform::Folder& directory, const QString& text) {
+std::unique_ptr<ResultSet> Execute(const platform::Folder& directory, const QString& text,
+                                   const ExecuteOptions& options) {
   Session::Get().EnsureStarted();
   sql::Statement statement;
   try {
@@ -300,7 +298,7 @@ std::unique_ptr<ResultSet> Execute(const platform::Folder& directory, const QStr
   } catch (const sql::SyntaxError& e) {
     ThrowSyntax(e);
   }
-  if (const auto* s = std::get_if<sql::CreateTable>(&statement)) RunCreate(directory, *s);
+  if (const auto* s = std::get_if<sql::CreateTable>(&statement)) RunCreate(directory, *s, options.createReplaces);
   if (const auto* s = std::get_if<sql::InsertSelect>(&statement)) RunInsertSelect(directory, *s);
   if (const auto* s = std::get_if<sql::InsertValues>(&statement)) RunInsertValues(directory, *s);
   if (const auto* s = std::get_if<sql::DropTable>(&statement)) RunDrop(directory, *s);

@@ -34,9 +34,17 @@ inline constexpr std::size_t kInsertBatch = 65536;
 // Windows name, made absolute with `folder` as the current directory.
 platform::FilePath TablePath(const platform::Folder& folder, const QString& table);
 
+struct ExecuteOptions {
+  // CREATE TABLE takes the place of a table of that name: the old table with
+  // all its files and the new empty one are one change (file_change.h), so
+  // that afterwards there is exactly the one or the other.
+  bool createReplaces = false;
+};
+
 // Runs `text` on the tables of `folder`; a SELECT gives its result, every
 // other statement nullptr.
-std::unique_ptr<ResultSet> Execute(const platform::Folder& folder, const QString& text);
+std::unique_ptr<ResultSet> Execute(const platform::Folder& folder, const QString& text,
+                                   const ExecuteOptions& options = {});
 
 // Empties the table (records removed, structure kept) when nobody else has
 // it open.

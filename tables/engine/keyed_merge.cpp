@@ -17,6 +17,7 @@
 #include "tables/engine/charset.h"
 #include "tables/engine/codec.h"
 #include "tables/engine/engine_errors.h"
+#include "tables/engine/file_change.h"
 #include "tables/engine/format.h"
 #include "tables/engine/key_order.h"
 #include "tables/engine/primary_index.h"
@@ -194,6 +195,7 @@ void Table::MergeKeyed(const std::vector<std::uint32_t>& order) {
     const bool aIsNew = a > h_.totalBlocks, bIsNew = b > h_.totalBlocks;
     return aIsNew != bIsNew ? aIsNew : a < b;
   });
+  SaveOldBlocks(numbers);
   for (int number : numbers) WriteBlocks(number, 1, cache[number].data());
   h_.numRecords += static_cast<std::uint32_t>(order.size());
   h_.totalBlocks = total;
@@ -203,8 +205,8 @@ void Table::MergeKeyed(const std::vector<std::uint32_t>& order) {
 }
 
 void Table::WriteIndex() {
-  if (undo_ != nullptr) undo_->indexWritten = true;
-  WritePrimaryIndex(CompanionName(path_, QStringLiteral("PX")), h_, directory_);
+  const platform::FilePath px = CompanionName(path_, QStringLiteral("PX"));
+  change_->WriteScratch(px, BuildIndexFile(h_, directory_, px.Leaf(), f::kPrimaryIndex));
 }
 
 }  // namespace tables::engine

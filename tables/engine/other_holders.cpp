@@ -72,8 +72,9 @@ std::vector<platform::FilePath> TableFiles(const platform::FilePath& dbPath) {
   });
 }
 
-void CheckNotHeldElsewhere(const platform::FilePath& dbPath) {
-  const std::vector<platform::FilePath> files = TableFiles(dbPath);
+void CheckNotHeldElsewhere(const platform::FilePath& dbPath) { CheckNotHeldElsewhere(dbPath, TableFiles(dbPath)); }
+
+void CheckNotHeldElsewhere(const platform::FilePath& dbPath, const std::vector<platform::FilePath>& files) {
   if (files.empty()) return;
   platform::Holder holder;
   if (!FindHolder(files, &holder)) return;

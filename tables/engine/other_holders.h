@@ -30,5 +30,8 @@ std::vector<platform::FilePath> TableFiles(const platform::FilePath& dbPath);
 // cannot be listed, or a check that fails, fails with kOpenFailure; nothing
 // has been changed then either.
 void CheckNotHeldElsewhere(const platform::FilePath& dbPath);
+// The same for `files` of the table `dbPath` only (those that a step
+// replaces or removes).
+void CheckNotHeldElsewhere(const platform::FilePath& dbPath, const std::vector<platform::FilePath>& files);
 
 }  // namespace tables::engine

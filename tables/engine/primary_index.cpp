@@ -95,29 +95,6 @@ QByteArray BuildIndexFile(const TableHeader& db, const std::vector<IndexEntry>& 
   return out;
 }
 
-void WritePrimaryIndex(const platform::FilePath& pxName, const TableHeader& db,
-                       const std::vector<IndexEntry>& leaves) {
-  const QByteArray out = BuildIndexFile(db, leaves, pxName.Leaf(), f::kPrimaryIndex);
-
-  const platform::FilePath temp = pxName.Sibling(pxName.Leaf().chopped(2) + QStringLiteral("~X"));
-  platform::File file;
-  platform::ErrorCode rc = platform::File::Open(temp, platform::kAccessReadWrite, platform::kShareNone,
-                                                platform::Disposition::kCreateAlways, &file);
-  if (rc != platform::kOk) ThrowIoError(kWriteFailure, temp.Name(), rc);
-  rc = file.WriteAt(0, out.constData(), static_cast<std::size_t>(out.size()));
-  if (rc == platform::kOk) rc = file.Close();
-  if (rc != platform::kOk) {
-    file.Close();
-    platform::DeleteFile(temp);
-    ThrowIoError(kWriteFailure, temp.Name(), rc);
-  }
-  rc = platform::ReplaceFile(temp, pxName);
-  if (rc != platform::kOk) {
-    platform::DeleteFile(temp);
-    ThrowIoError(kWriteFailure, pxName.Name(), rc);
-  }
-}
-
 std::vector<IndexEntry> ReadPrimaryIndex(const platform::FilePath& pxName, const TableHeader& db,
                                          std::uint8_t fileType) {
   const QString& name = pxName.Name();

@@ -34,11 +34,6 @@ struct IndexEntry {
 QByteArray BuildIndexFile(const TableHeader& db, const std::vector<IndexEntry>& leaves,
                           const QString& fileName, std::uint8_t fileType);
 
-// Writes the index of `db` for its data blocks `leaves` (in chain order) to
-// `pxName`: beside it first, then renamed over it.
-void WritePrimaryIndex(const platform::FilePath& pxName, const TableHeader& db,
-                       const std::vector<IndexEntry>& leaves);
-
 // Reads `pxName` from its root and returns its level-1 entries in order;
 // checks links, levels, first keys and counts. Throws kIndexCorrupt.
 std::vector<IndexEntry> ReadPrimaryIndex(const platform::FilePath& pxName, const TableHeader& db,

@@ -9,6 +9,7 @@
 #include "tables/engine/charset.h"
 #include "tables/engine/companions.h"
 #include "tables/engine/engine_errors.h"
+#include "tables/engine/file_change.h"
 #include "tables/engine/format.h"
 #include "tables/engine/key_order.h"
 #include "tables/engine/header.h"
@@ -366,29 +367,6 @@ BuiltRecords CollectRecords(Table& table, const SecondaryIndexDef& def, int reco
   return out;
 }
 
-void WriteWholeFile(const platform::FilePath& name, const QByteArray& header, const std::vector<std::uint8_t>& blocks,
-                    const QByteArray& tail) {
-  platform::File file;
-  platform::ErrorCode rc = platform::File::Open(name, platform::kAccessReadWrite, platform::kShareNone,
-                                                platform::Disposition::kCreateAlways, &file);
-  if (rc != platform::kOk) ThrowIoError(kWriteFailure, name.Name(), rc);
-  rc = file.WriteAt(0, header.constData(), static_cast<std::size_t>(header.size()));
-  if (rc == platform::kOk && !blocks.empty()) {
-    rc = file.WriteAt(static_cast<std::uint64_t>(header.size()), blocks.data(), blocks.size());
-  }
-  if (rc == platform::kOk && !tail.isEmpty()) {
-    rc = file.WriteAt(static_cast<std::uint64_t>(header.size()), tail.constData(), static_cast<std::size_t>(tail.size()));
-  }
-  if (rc == platform::kOk) rc = file.Close();
-  if (rc != platform::kOk) {
-    file.Close();
-    platform::DeleteFile(name);
-    ThrowIoError(kWriteFailure, name.Name(), rc);
-  }
-}
-
-platform::FilePath BackupName(const platform::FilePath& name) { return name.Sibling(name.Leaf() + u'-'); }
-
 }  // namespace
 
 platform::FilePath SecondaryIndexCompanion(const platform::FilePath& xName) {
@@ -568,14 +546,19 @@ QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def, cons
 }
 
 void BuildSecondaryIndex(Table& table, const SecondaryIndexDef& def) {
-  SecondaryIndexBatch batch;
-  batch.Prepare(table, def);
-  batch.Commit();
+  FileChange change(table.Path());
+  PlanSecondaryIndex(change, def);
+  change.Begin();
+  WriteSecondaryIndex(change, table, def);
+  change.Commit();
 }
 
-SecondaryIndexBatch::~SecondaryIndexBatch() { Discard(); }
+void PlanSecondaryIndex(FileChange& change, const SecondaryIndexDef& def) {
+  change.Write(def.fileName);
+  change.Write(SecondaryIndexCompanion(def.fileName));
+}
 
-void SecondaryIndexBatch::Prepare(Table& table, const SecondaryIndexDef& def, bool asEmpty) {
+void WriteSecondaryIndex(FileChange& change, Table& table, const SecondaryIndexDef& def, bool asEmpty) {
   if (const QString why = CannotBuildReason(table, def, !asEmpty && table.RecordCount() > 0); !why.isEmpty()) {
     ThrowEngineError(kNotSupported, def.fileName.Name(), why);
   }
@@ -617,57 +600,8 @@ void SecondaryIndexBatch::Prepare(Table& table, const SecondaryIndexDef& def, bo
   const platform::FilePath yName = SecondaryIndexCompanion(def.fileName);
   const QString yTitle = Stem(yName.Leaf()) + platform::winpath::Extension(yName.Leaf()).toUpper();
   const QByteArray y = BuildIndexFile(x, leaves, yTitle, def.composite ? f::kCompositeIndex : f::kSecondaryIndex);
-
-  const platform::FilePath xTemp = ScratchName(def.fileName);
-  const platform::FilePath yTemp = ScratchName(yName);
-  files_.push_back({xTemp, def.fileName});
-  WriteWholeFile(xTemp, x.raw, data, QByteArray());
-  files_.push_back({yTemp, yName});
-  WriteWholeFile(yTemp, y, {}, QByteArray());
-}
-
-void SecondaryIndexBatch::Commit() {
-  struct Step {
-    const Pending* file;
-    bool backedUp;
-  };
-  std::vector<Step> done;
-  auto undo = [&]() {
-    for (auto it = done.rbegin(); it != done.rend(); ++it) {
-      platform::MoveFile(it->file->target, it->file->temp);
-      if (it->backedUp) platform::MoveFile(BackupName(it->file->target), it->file->target);
-    }
-  };
-  for (const Pending& p : files_) {
-    // Discard() releases `p`: the failure names a copy of its target.
-    const platform::FilePath target = p.target;
-    const platform::FilePath backup = BackupName(target);
-    const bool exists = platform::FileExists(target);
-    if (exists) {
-      platform::DeleteFile(backup);
-      if (const platform::ErrorCode rc = platform::MoveFile(target, backup); rc != platform::kOk) {
-        undo();
-        Discard();
-        ThrowIoError(kWriteFailure, target.Name(), rc);
-      }
-    }
-    if (const platform::ErrorCode rc = platform::MoveFile(p.temp, target); rc != platform::kOk) {
-      if (exists) platform::MoveFile(backup, target);
-      undo();
-      Discard();
-      ThrowIoError(kWriteFailure, target.Name(), rc);
-    }
-    done.push_back({&p, exists});
-  }
-  for (const Step& s : done) {
-    if (s.backedUp) platform::DeleteFile(BackupName(s.file->target));
-  }
-  files_.clear();
-}
-
-void SecondaryIndexBatch::Discard() {
-  for (const Pending& p : files_) platform::DeleteFile(p.temp);
-  files_.clear();
+  change.WriteScratch(def.fileName, x.raw, data.data(), data.size());
+  change.WriteScratch(yName, y);
 }
 
 }  // namespace tables::engine

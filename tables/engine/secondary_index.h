@@ -38,6 +38,7 @@
 
 namespace tables::engine {
 
+class FileChange;
 class Table;
 
 enum class LetterCase { kSensitive, kInsensitive, kUnknown };
@@ -94,33 +95,16 @@ std::vector<SecondaryRecord> ReadSecondaryRecords(const Table& table, const Seco
 QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def,
                                          const QString& password = QString());
 
-// Builds the .X and .Y files of `def` from the records of `table`: written
-// beside them and renamed into place, so that a failure leaves the old files.
-// Throws kNotSupported when CannotBuildReason says so.
+// Builds the .X and .Y files of `def` from the records of `table`, as one
+// change of the table's files (file_change.h): a failure leaves the old
+// files. Throws kNotSupported when CannotBuildReason says so.
 void BuildSecondaryIndex(Table& table, const SecondaryIndexDef& def);
 
-// Several indexes rebuilt as one step: Prepare writes every new file beside
-// its target; Commit renames them all into place, putting the old files back
-// when a rename fails; a batch neither committed nor discarded is discarded
-// when destroyed.
-class SecondaryIndexBatch {
- public:
-  SecondaryIndexBatch() = default;
-  ~SecondaryIndexBatch();
-  SecondaryIndexBatch(const SecondaryIndexBatch&) = delete;
-  SecondaryIndexBatch& operator=(const SecondaryIndexBatch&) = delete;
-
-  // `asEmpty`: the files for the table once emptied, written before it is.
-  void Prepare(Table& table, const SecondaryIndexDef& def, bool asEmpty = false);
-  void Commit();
-  void Discard();
-
- private:
-  struct Pending {
-    platform::FilePath temp;
-    platform::FilePath target;
-  };
-  std::vector<Pending> files_;
-};
+// The files of `def` (.X and .Y) as new files of `change`.
+void PlanSecondaryIndex(FileChange& change, const SecondaryIndexDef& def);
+// Writes the files of `def` planned in `change` for the records of `table`
+// (`asEmpty`: for the table once emptied). Throws kNotSupported when
+// CannotBuildReason says so.
+void WriteSecondaryIndex(FileChange& change, Table& table, const SecondaryIndexDef& def, bool asEmpty = false);
 
 }  // namespace tables::engine

@@ -8,6 +8,7 @@
 #include "tables/engine/cipher.h"
 #include "tables/engine/codec.h"
 #include "tables/engine/engine_errors.h"
+#include "tables/engine/file_change.h"
 #include "tables/engine/format.h"
 
 namespace tables::engine {
@@ -50,22 +51,12 @@ std::unique_ptr<Table> Table::Open(const platform::FilePath& name, const OpenOpt
 
 void Table::OpenFiles(const platform::FilePath& name, const OpenOptions& options) {
   path_ = name;
+  options_ = options;
   writable_ = options.write;
-  const unsigned access = writable_ ? platform::kAccessReadWrite : platform::kAccessRead;
-  const unsigned share =
-      (options.exclusive ? platform::kShareNone : platform::kShareRead | platform::kShareWrite) |
-      (options.shareDelete ? platform::kShareDelete : platform::kShareNone);
-  platform::ErrorCode rc =
-      platform::File::Open(path_, access, share, platform::Disposition::kOpenExisting, &file_);
-  if (rc == platform::kErrorFileNotFound || rc == platform::kErrorPathNotFound) {
-    Fail(kNoSuchTable, QString());
-  }
-  if (rc == platform::kErrorSharingViolation || rc == platform::kErrorLockViolation) {
-    Fail(kTableBusy, QString());
-  }
-  if (rc != platform::kOk) ThrowIoError(kOpenFailure, Name(), rc);
+  if (options.recover) RecoverFileChange(path_);
+  OpenDb();
   std::uint64_t size = 0;
-  rc = file_.Size(&size);
+  platform::ErrorCode rc = file_.Size(&size);
   if (rc != platform::kOk) ThrowIoError(kReadFailure, Name(), rc);
 
   QByteArray raw(f::kFixedEnd, '\0');
@@ -115,11 +106,39 @@ void Table::LoadSecondaryIndexes() {
   }
 }
 
-void Table::UpdateSecondaryIndexes(bool asEmpty) {
-  if (secondary_.empty()) return;
-  SecondaryIndexBatch batch;
-  for (const SecondaryIndexDef& def : secondary_) batch.Prepare(*this, def, asEmpty);
-  batch.Commit();
+void Table::PlanIndexes(FileChange& change) const {
+  if (h_.Keyed()) change.Write(CompanionName(path_, QStringLiteral("PX")));
+  for (const SecondaryIndexDef& def : secondary_) PlanSecondaryIndex(change, def);
+}
+
+void Table::WriteSecondaryIndexes(FileChange& change, bool asEmpty) {
+  for (const SecondaryIndexDef& def : secondary_) WriteSecondaryIndex(change, *this, def, asEmpty);
+}
+
+void Table::OpenDb() {
+  const unsigned access = writable_ ? platform::kAccessReadWrite : platform::kAccessRead;
+  const unsigned share =
+      (options_.exclusive ? platform::kShareNone : platform::kShareRead | platform::kShareWrite) |
+      (options_.shareDelete ? platform::kShareDelete : platform::kShareNone);
+  const platform::ErrorCode rc =
+      platform::File::Open(path_, access, share, platform::Disposition::kOpenExisting, &file_);
+  if (rc == platform::kErrorFileNotFound || rc == platform::kErrorPathNotFound) {
+    Fail(kNoSuchTable, QString());
+  }
+  if (rc == platform::kErrorSharingViolation || rc == platform::kErrorLockViolation) {
+    Fail(kTableBusy, QString());
+  }
+  if (rc != platform::kOk) ThrowIoError(kOpenFailure, Name(), rc);
+}
+
+// After a change that put a new .DB in its place, the open still reads the
+// old one: the .DB is opened again, as it was; its header is the one the
+// change wrote.
+void Table::ReopenAfterReplacement() {
+  file_.Close();
+  OpenDb();
+  directory_.clear();
+  directoryLoaded_ = false;
 }
 
 Table::~Table() = default;

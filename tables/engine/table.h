@@ -17,12 +17,11 @@
 // keyed table the buffer is sorted and merged into the blocks in key order,
 // splitting full blocks, and the .PX is rewritten; when any buffered record
 // has the key of a stored or another buffered record, Flush() stores none of
-// them and fails with kKeyViolation. Data blocks are written before the
-// header that counts them, so a process killed mid-write leaves either the
-// old table or one whose counts no longer match its blocks, which reads as
-// an error, never as a table with wrong records. A flush that fails with an
-// error puts back the blocks, file size and index it changed, so the table
-// stays the old one.
+// them and fails with kKeyViolation. Every flush, emptying and creation is
+// one change of the table's files (file_change.h): the .DB changed in place
+// with its old bytes in the journal, the .PX and the secondary indexes
+// written anew. A flush that fails leaves the old table, and so does a
+// process killed during one, once the table is opened again.
 #pragma once
 
 #include <QString>
@@ -44,6 +43,7 @@ namespace tables::engine {
 class BlobFile;
 class Charset;
 class Cursor;
+class FileChange;
 
 struct OpenOptions {
   bool write = false;
@@ -54,6 +54,10 @@ struct OpenOptions {
   // Lets others delete or rename the .DB while it is open (the open keeps
   // reading the old file).
   bool shareDelete = false;
+  // Finishes or undoes a change of the table's files that an ended process
+  // left, before the table is opened (file_change.h). Only a check that
+  // reports such a change without touching it opens without.
+  bool recover = true;
 };
 
 // Tables are named by the FilePaths of their folders (TablePath in
@@ -67,9 +71,17 @@ class Table {
   // read. Every write rebuilds the table's secondary indexes, as one step
   // with the write: a write that fails leaves the old index files.
   static std::unique_ptr<Table> Open(const platform::FilePath& name, const OpenOptions& options = {});
-  // Creates an empty table; the files are written under temporary names and
-  // renamed into place. Fails with kTableExists when the .DB exists.
+  // Creates an empty table, as one change of its files; companions that lie
+  // there without a .DB (of no table) go in the same change. Fails with
+  // kTableExists when the .DB exists.
   static void Create(const platform::FilePath& name, const TableDef& def);
+  // Creates an empty table in the place of the table of that name, whose
+  // files all go, as one change: afterwards there is exactly the old table
+  // or exactly the new one.
+  static void CreateReplacing(const platform::FilePath& name, const TableDef& def);
+  // Removes every file of the table (its .DB and all companions) as one
+  // change; a table without any file is no failure.
+  static void RemoveFiles(const platform::FilePath& name);
   // Removes all records of a closed table, keeping its structure.
   static void EmptyTable(const platform::FilePath& name, const QString& password = QString());
   // "X" and "X.DB" name "X.DB"; other extensions are kept.
@@ -103,6 +115,7 @@ class Table {
   // Buffers one record already in this table's encoding (RecordSize bytes,
   // plain). Only for tables without an Autoincrement field (kNotSupported).
   void AddEncoded(const std::uint8_t* record);
+  // Stores the buffer as one change of the table's files.
   void Flush();
   std::size_t Pending() const { return pendingCount_; }
   // Add and Flush.
@@ -127,8 +140,12 @@ class Table {
  private:
   Table() = default;
   void OpenFiles(const platform::FilePath& name, const OpenOptions& options);
+  // Opens path_ with the access and sharing of options_ into file_.
+  void OpenDb();
   void LoadSecondaryIndexes();
-  void UpdateSecondaryIndexes(bool asEmpty = false);
+  // Plans the new .PX and secondary index files of a write into `change`.
+  void PlanIndexes(FileChange& change) const;
+  void WriteSecondaryIndexes(FileChange& change, bool asEmpty);
   void EncodeInto(const Record& record, std::uint8_t* out);
   void WriteBlocks(int first, int count, std::uint8_t* data);
   void WriteHeader();
@@ -140,19 +157,16 @@ class Table {
   bool SortsAfterStored(const std::uint8_t* key);
   void LoadDirectory();
   void WriteIndex();
-  // What a flush changes, kept to put the table back when the flush fails.
-  struct Undo {
-    TableHeader header;
-    std::uint64_t fileSize;
-    bool indexWritten;
-    std::map<int, std::vector<std::uint8_t>> blocks;  // raw images of rewritten blocks
-  };
-  void SaveForUndo(int first, int count);
-  void RollBack(Undo& undo);
+  // The blocks' bytes as the file holds them, and the header's the first
+  // time, into the change's journal before they are overwritten (blocks
+  // beyond the old end need none).
+  void SaveOldBlocks(const std::vector<int>& blocks);
+  void ReopenAfterReplacement();
   [[noreturn]] void Fail(std::uint16_t code, const QString& detail) const;
 
   platform::FilePath path_{QString()};
   platform::File file_;
+  OpenOptions options_;
   bool writable_ = false;
   TableHeader h_;
   std::shared_ptr<const Charset> charset_;
@@ -166,7 +180,9 @@ class Table {
 
   bool directoryLoaded_ = false;
   std::vector<IndexEntry> directory_;  // keyed tables: the data blocks in chain order (keyed_merge.cpp)
-  Undo* undo_ = nullptr;         // set while a flush runs
+  FileChange* change_ = nullptr;  // set while a flush runs
+  int oldTotalBlocks_ = 0;        // of the file before the running flush
+  bool headerSaved_ = false;      // its header's old bytes are in the journal
   std::vector<SecondaryIndexDef> secondary_;  // when open for writing
 
   friend class Cursor;

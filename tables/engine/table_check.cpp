@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/winpath.h"
 #include "tables/engine/engine_errors.h"
+#include "tables/engine/file_change.h"
 #include "tables/engine/format.h"
 #include "tables/engine/primary_index.h"
 #include "tables/engine/secondary_index.h"
@@ -152,9 +153,18 @@ QString ErrorFinding(const EDBEngineError& e, const QString& file) {
 
 TableCheck CheckTable(const platform::FilePath& dbName, const QString& password) {
   TableCheck out;
+  // Until an interrupted change is finished, the files are neither the old
+  // table nor the new one: that is the finding.
+  if (const QString journal = UnfinishedChange(Table::DbName(dbName)); !journal.isEmpty()) {
+    out.findings << Finding(journal, QStringLiteral("an interrupted change of the table's files is not finished"));
+    out.unfinishedChange = true;
+    return out;
+  }
   std::unique_ptr<Table> t;
   try {
-    t = Table::Open(dbName, OpenOptions{false, password});
+    OpenOptions options{false, password};
+    options.recover = false;
+    t = Table::Open(dbName, options);
   } catch (const EDBEngineError& e) {
     if (e.ErrorCode() != kHeaderCorrupt) throw;
     out.findings << ErrorFinding(e, Table::DbName(dbName).Name());
@@ -180,8 +190,13 @@ TableCheck CheckTable(const platform::FilePath& dbName, const QString& password)
   return out;
 }
 
-QStringList RepairIndexes(const platform::FilePath& dbName, const QString& password, const TableCheck& found) {
+QStringList RepairIndexes(const platform::FilePath& dbName, const QString& password, const TableCheck& foundFirst) {
   const platform::FilePath db = Table::DbName(dbName);
+  TableCheck found = foundFirst;
+  if (found.unfinishedChange) {
+    RecoverFileChange(db);
+    found = CheckTable(db, password);
+  }
   if (!found.dataIntact) {
     ThrowEngineError(kFileCorrupt, db.Name(), QStringLiteral("The data records are damaged; indexes are not rebuilt from them."));
   }
@@ -206,21 +221,29 @@ QStringList RepairIndexes(const platform::FilePath& dbName, const QString& passw
       ThrowEngineError(kTableBusy, t->Name());
     }
   }
+  FileChange change(t->Path());
   const platform::FilePath px = Table::CompanionName(t->Path(), QStringLiteral("PX"));
-  if (found.staleIndexes.contains(px.Name(), Qt::CaseInsensitive)) {
+  const bool pxStale = found.staleIndexes.contains(px.Name(), Qt::CaseInsensitive);
+  if (pxStale) change.Write(px);
+  std::vector<const SecondaryIndexDef*> stale;
+  for (const SecondaryIndexDef& def : defs) {
+    if (!found.staleIndexes.contains(def.fileName.Name(), Qt::CaseInsensitive)) continue;
+    PlanSecondaryIndex(change, def);
+    stale.push_back(&def);
+  }
+  change.Begin();
+  if (pxStale) {
     TableCheck scan;
     const std::vector<IndexEntry> chain = CheckData(*t, &scan);
     if (!scan.dataIntact) ThrowEngineError(kFileCorrupt, t->Name(), scan.findings.join(u' '));
-    WritePrimaryIndex(px, t->Header(), chain);
+    change.WriteScratch(px, BuildIndexFile(t->Header(), chain, px.Leaf(), f::kPrimaryIndex));
     rebuilt << px.Name();
   }
-  SecondaryIndexBatch batch;
-  for (const SecondaryIndexDef& def : defs) {
-    if (!found.staleIndexes.contains(def.fileName.Name(), Qt::CaseInsensitive)) continue;
-    batch.Prepare(*t, def);
-    rebuilt << def.fileName.Name();
+  for (const SecondaryIndexDef* def : stale) {
+    WriteSecondaryIndex(change, *t, *def);
+    rebuilt << def->fileName.Name();
   }
-  batch.Commit();
+  change.Commit();
   return rebuilt;
 }
 

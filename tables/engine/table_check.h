@@ -24,18 +24,23 @@ struct TableCheck {
   QStringList findings;      // "file: what is wrong (where)"
   bool dataIntact = true;    // no finding about the .DB's header, blocks, records or blobs
   QStringList staleIndexes;  // .PX and .X?? files to rebuild
+  // An interrupted change of the table's files (file_change.h) is waiting to
+  // be finished: the only finding, since the files are neither the old
+  // table nor the new one until then.
+  bool unfinishedChange = false;
 };
 
-// Checks the table `dbName`. Engine errors other than a damaged file
-// (no such table, no rights, a read failure) are thrown.
+// Checks the table `dbName`, changing nothing (an interrupted change is
+// reported, not finished). Engine errors other than a damaged file (no such
+// table, no rights, a read failure) are thrown.
 TableCheck CheckTable(const platform::FilePath& dbName, const QString& password = QString());
 
-// Rebuilds the indexes that `found` lists from the table's records, each
-// written beside its file and renamed into place, while the table is held
-// against every other program; the data records are not touched. Fails with
-// kTableBusy when another program has the table or one of its files open,
-// and refuses (kFileCorrupt) when the data is not intact. Returns the files
-// rebuilt.
+// Finishes an interrupted change that `found` reports, then rebuilds the
+// indexes that are damaged or stale from the table's records, as one change
+// of the table's files, while the table is held against every other
+// program; the data records are not touched. Fails with kTableBusy when
+// another program has the table or one of its files open, and refuses
+// (kFileCorrupt) when the data is not intact. Returns the files rebuilt.
 QStringList RepairIndexes(const platform::FilePath& dbName, const QString& password, const TableCheck& found);
 
 }  // namespace tables::engine

@@ -8,6 +8,7 @@
 #include "tables/engine/charset.h"
 #include "tables/engine/convert.h"
 #include "tables/engine/engine_errors.h"
+#include "tables/engine/file_change.h"
 #include "tables/engine/session.h"
 #include "tables/engine/table.h"
 #include "tables/engine/companions.h"
@@ -53,21 +54,16 @@ bool SameFormat(const te::TableHeader& h, const te::TableDef& def) {
          h.codePage == def.codePage && h.cryptKey == 0 && def.password.isEmpty();
 }
 
-// Writes a copy of `from` as `to`, which must not exist.
-void CopyFile(const platform::FilePath& from, const platform::FilePath& to) {
+// Gives the table `db` a copy of `from` as its companion `to`.
+void CopyCompanion(const platform::FilePath& from, const platform::FilePath& db, const platform::FilePath& to) {
   QByteArray bytes;
-  platform::ErrorCode rc = platform::ReadFileBytes(from, platform::kShareRead, &bytes);
+  const platform::ErrorCode rc = platform::ReadFileBytes(from, platform::kShareRead, &bytes);
   if (rc != platform::kOk) te::ThrowIoError(te::kReadFailure, from.Name(), rc);
-  platform::File out;
-  rc = platform::File::Open(to, platform::kAccessWrite, platform::kShareNone, platform::Disposition::kCreateNew, &out);
-  if (rc != platform::kOk) te::ThrowIoError(te::kWriteFailure, to.Name(), rc);
-  rc = out.WriteAt(0, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  if (rc == platform::kOk) rc = out.Close();
-  if (rc != platform::kOk) {
-    out.Close();
-    platform::DeleteFile(to);
-    te::ThrowIoError(te::kWriteFailure, to.Name(), rc);
-  }
+  te::FileChange change(db);
+  change.Write(to);
+  change.Begin();
+  change.WriteScratch(to, bytes);
+  change.Commit();
 }
 
 bool HasExtension(const platform::FilePath& file, const QString& ext) {
@@ -147,13 +143,7 @@ void AdoptFormat(const platform::FilePath& kassa0Db, const OldKassa& old) {
     if (SameFormat(created->Header(), def)) return;
   }
   // The table is empty: written anew in the old table's format.
-  for (const platform::FilePath& file : {te::Table::CompanionName(kassa0Db, QStringLiteral("PX")), kassa0Db}) {
-    if (!platform::FileExists(file)) continue;
-    if (const platform::ErrorCode rc = platform::DeleteFile(file); rc != platform::kOk) {
-      te::ThrowIoError(te::kWriteFailure, file.Name(), rc);
-    }
-  }
-  te::Table::Create(kassa0Db, def);
+  te::Table::CreateReplacing(kassa0Db, def);
 }
 
 bool ValidityChecksFit(const std::vector<te::FieldDef>& oldFields, const std::vector<te::FieldDef>& newFields) {
@@ -174,7 +164,7 @@ QStringList CarryCompanions(const OldKassa& old, const platform::FilePath& kassa
   for (const platform::FilePath& file : CompanionFiles(old.db)) {
     if (!HasExtension(file, QStringLiteral("VAL"))) continue;
     if (ValidityChecksFit(old.header.fields, newFields)) {
-      CopyFile(file, CompanionFor(file, kassa0Db));
+      CopyCompanion(file, kassa0Db, CompanionFor(file, kassa0Db));
     } else {
       lines << QStringLiteral("Valideringsfilen %1 togs bort: den gäller fält som inte finns kvar "
                               "på samma plats i den nya tabellen.")

@@ -2,17 +2,15 @@
 
 #include "platform/files.h"
 #include "tables/engine/executor.h"
+#include "tables/engine/file_change.h"
 #include "tables/engine/linked_files.h"
 #include "tables/engine/other_holders.h"
 #include "tables/engine/session.h"
 #include "tables/kassa/carry_over.h"
-#include "tables/engine/companions.h"
+#include "tables/engine/table.h"
 #include "tables/kassa/replace_table.h"
 
 namespace tables::kassa {
-
-using engine::CompanionFiles;
-using engine::ScratchCompanionFiles;
 
 namespace {
 
@@ -33,19 +31,10 @@ const QStringList& CreateLines() {
 }
 
 void PrepareRun(const platform::Folder& dir) {
-  const platform::FilePath kassa = Db(dir, "Kassa");
-  const platform::FilePath kassa0 = Db(dir, "Kassa0");
-  RecoverReplacement(kassa, kassa0);
-  const std::vector<platform::FilePath> companions = CompanionFiles(kassa0);
-  const std::vector<platform::FilePath> scratch = ScratchCompanionFiles(kassa0);
-  if (platform::FileExists(kassa0) || !companions.empty() || !scratch.empty()) {
-    // A Kassa0 that another program holds stays; the deletions follow the
-    // check at once (a process opening it in between is not seen).
-    engine::CheckNotHeldElsewhere(kassa0);
-  }
-  if (platform::FileExists(kassa0)) platform::DeleteFile(kassa0);
-  for (const platform::FilePath& file : companions) platform::DeleteFile(file);
-  for (const platform::FilePath& file : scratch) platform::DeleteFile(file);
+  // An interrupted replacement of Kassa may still need Kassa0's files.
+  engine::RecoverFileChange(Db(dir, "Kassa"));
+  // A Kassa0 that another program holds stays (the change checks first).
+  engine::Table::RemoveFiles(Db(dir, "Kassa0"));
 }
 
 QString Restructure(TQuery& query, const platform::Folder& dbDir, const ScratchEdit& writeEdit) {

@@ -3,26 +3,20 @@
 #include "platform/files.h"
 #include "platform/folder.h"
 #include "tables/engine/linked_files.h"
-#include "tables/engine/other_holders.h"
 #include "tables/keytable/key_line.h"
 #include "tables/keytable/key_text_reader.h"
 #include "textfiles/key_text_files.h"
 
 namespace tables::keytable {
 
-void CreateKeyTable(TQuery& query, const platform::Folder& dir, const QString& statement) {
-  const platform::FilePath oldTable = dir.File(kKeyTableFile);
-  engine::RefuseLinkedTableFiles(oldTable);
-  if (platform::FileExists(oldTable)) {
-    // The old table goes only when no other program holds it; a process
-    // that opens it between this check and the deletion is not seen (no
-    // closing that gap on Linux).
-    engine::CheckNotHeldElsewhere(oldTable);
-    platform::DeleteFile(oldTable);
-  }
+void CreateKeyTable(TQuery& query, TTable& table, const platform::Folder& dir, const QString& statement) {
+  engine::RefuseLinkedTableFiles(dir.File(kKeyTableFile));
   query.SetDatabaseName(dir);
+  table.Close();
+  // Replacing the statement closes a result the grid showed, which may be
+  // reading the old table.
   query.SetSQL({statement});
-  query.ExecSQL();
+  query.ExecSQLReplacing();
 }
 
 void FillKeyTable(TTable& table, const platform::Folder& dir) {
@@ -56,7 +50,7 @@ void FillKeyTable(TTable& table, const platform::Folder& dir) {
 
 void BuildKeyTable(TQuery& query, TTable& table, const platform::Folder& dir,
                    const ScratchEdit& writeEdit) {
-  CreateKeyTable(query, dir, EditText(writeEdit(kCreateLines)));
+  CreateKeyTable(query, table, dir, EditText(writeEdit(kCreateLines)));
   FillKeyTable(table, dir);
 }
 

@@ -23,10 +23,16 @@ inline const QString kKeyTableFile = QStringLiteral("Tangenter.DB");
 // Files of the build are named in the data directory (platform/folder.h),
 // never by the current directory alone.
 
-// Deletes an old "Tangenter.DB" (the result is not examined), then runs
-// `statement` through `query` in the data directory `dir`. An open query
-// under another name refuses the name.
-void CreateKeyTable(TQuery& query, const platform::Folder& dir, const QString& statement);
+// Runs `statement` through `query` in the data directory `dir`, the new
+// empty table taking the place of an old "Tangenter" with all its files in
+// one change (tables/engine/file_change.h). Every check that can refuse the
+// build comes first, so that a refused build leaves every file as it was:
+// an open query under another name refuses the name, the old table's files
+// may not be links, be held by another program, or lie there twice in
+// letter cases that differ. `table`, the build's own cursor left open by the
+// last build (perhaps in another directory), is closed first: its open would
+// keep the old table from being replaced, and the fill points it anew.
+void CreateKeyTable(TQuery& query, TTable& table, const platform::Folder& dir, const QString& statement);
 
 // Points `table` at "Tangenter.DB" in `dir`, closes, empties and opens it,
 // then appends and posts one record per line of "Tangenter.txt" (none when

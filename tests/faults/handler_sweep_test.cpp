@@ -1,10 +1,14 @@
 // "Skapa Tangenter" and "Restruct Kassa" pressed in the window, with each file
 // operation of the run failing in turn. For every injection: the program goes
-// on, the failure display shows one failure (no failure goes unreported) of
-// the kind the failed operation calls for and no success message, the files
-// are in a state the run allows (checked after the window is closed, as the
-// operator would leave it), and pressing the button once more without faults
-// ends as a run without faults does, with nothing lost.
+// on, the failure display shows one failure of the kind the failed operation
+// calls for and no success message, the files are in a state the run allows
+// (checked after the window is closed, as the operator would leave it), and
+// pressing the button once more without faults ends as a run without faults
+// does, with nothing lost. The one failure that may go unseen is the removal
+// of what a change of a table's files leaves once the new files are in
+// place (or the closing of its journal, synced long before): the run then
+// ends as without faults, beside the left-overs, which the next open of the
+// table removes.
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -56,11 +60,17 @@ TEST_F(HandlerSweep, SkapaTangenter) {
     EXPECT_FALSE(failure) << "a failure left the event dispatch";
     Close();
     const Snapshot now = Files(Folder());
+    if (failures_.isEmpty()) {
+      EXPECT_TRUE(injection.op == FileOp::kDelete || injection.op == FileOp::kClose) << "a failure went unreported";
+      EXPECT_EQ(Without(now, {IsChangeFile}), after) << faulttest::DescribeDifference(after, now);
+      ExpectNextPressEndsAs(&app::TForm2::Button6Click, after);
+      return;
+    }
     const QString text = TheOneFailure();
     const bool inOut =
         text == messages::FailureText(std::make_exception_ptr(platform::EInOutError(static_cast<int>(injection.code))));
     EXPECT_TRUE(IsEngineFileFailure(text) || inOut ||
-                (injection.op == FileOp::kDelete && text.startsWith(QStringLiteral("Table already exists."))))
+                text.startsWith(QStringLiteral("Table files could not be replaced.")))
         << text.toStdString();
     if (inOut) {
       // Reading the key text: its open, its reads and its close.
@@ -68,15 +78,16 @@ TEST_F(HandlerSweep, SkapaTangenter) {
                   injection.op == FileOp::kClose);
     }
 
-    // The key text untouched; the key table as before, gone, or the new
-    // table holding the first records of the text; nothing else.
+    // The key text untouched; the key table as before, or the new table
+    // holding the first records of the text; nothing else.
     Snapshot others = now;
     Snapshot othersBefore = before;
     others.erase("Tangenter.DB");
     othersBefore.erase("Tangenter.DB");
     EXPECT_EQ(others, othersBefore) << faulttest::DescribeDifference(othersBefore, others);
     const auto table = now.find("Tangenter.DB");
-    if (table != now.end() && table->second != before.at("Tangenter.DB")) {
+    ASSERT_NE(table, now.end());
+    if (table->second != before.at("Tangenter.DB")) {
       const std::vector<te::Record> stored = ReadTable(QStringLiteral("C:\\Morvalla\\Tangenter.DB"));
       const std::vector<te::Record> all = KeyRecords();
       EXPECT_LE(stored.size(), all.size());
@@ -109,6 +120,12 @@ TEST_F(HandlerSweep, RestructKassa) {
     EXPECT_FALSE(failure) << "a failure left the event dispatch";
     Close();
     const Snapshot now = Files(Folder());
+    if (failures_.isEmpty()) {
+      EXPECT_TRUE(injection.op == FileOp::kDelete || injection.op == FileOp::kClose) << "a failure went unreported";
+      EXPECT_EQ(Without(now, {IsChangeFile}), after) << faulttest::DescribeDifference(after, now);
+      ExpectNextPressEndsAs(&app::TForm2::Button8Click, after);
+      return;
+    }
     const QString text = TheOneFailure();
     if (text.startsWith(QStringLiteral("Table files could not be replaced."))) {
       EXPECT_TRUE(text.contains(platform::SysErrorMessage(injection.code))) << text.toStdString();
@@ -117,14 +134,12 @@ TEST_F(HandlerSweep, RestructKassa) {
     }
 
     // Kassa complete old or complete new; the scratch table as the engine
-    // left it; aside files only next to the new Kassa; nothing else touched.
+    // left it; nothing of an unfinished change; nothing else touched.
     const Snapshot kassa = Only(now, IsKassaFile);
     EXPECT_TRUE(kassa == oldKassa || kassa == newKassa)
         << "old:" << faulttest::DescribeDifference(oldKassa, kassa)
         << "\nnew:" << faulttest::DescribeDifference(newKassa, kassa);
-    if (!Only(now, IsAsideFile).empty()) {
-      EXPECT_EQ(kassa, newKassa);
-    }
+    EXPECT_TRUE(Only(now, IsChangeFile).empty()) << faulttest::DescribeDifference({}, Only(now, IsChangeFile));
     ExpectOnlyKassaFilesChanged(now, before);
 
     ExpectNextPressEndsAs(&app::TForm2::Button8Click, after);

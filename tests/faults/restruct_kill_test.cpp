@@ -1,9 +1,9 @@
-// "Restruct Kassa" killed before each of its file operations in turn (a power
-// cut, a killed process): the run goes on in a child process that ends itself
-// with SIGKILL at that point. Afterwards the sales table is complete old or
-// complete new, or a replacement is half done and marked by its aside files;
-// pressing the button in the window then ends exactly as an uninterrupted run
-// does, every sale kept.
+// "Restruct Kassa" killed before each system call of the run that changes a
+// file (a power cut, a killed process): the run goes on in a child process
+// that ends itself with SIGKILL at that point. The next open of the sales
+// table then finds it complete old or complete new; pressing the button in
+// the window ends exactly as an uninterrupted run does, every sale kept and
+// nothing of the killed run left in the folder.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +17,9 @@
 #include "platform/faults.h"
 #include "tables/dataset.h"
 #include "tables/kassa/restructure.h"
+#include "tables/engine/file_change.h"
 #include "tests/faults/window_sweep.h"
+#include "tests/support/kill_at_call.h"
 
 namespace {
 
@@ -26,28 +28,15 @@ using namespace windowsweep;
 
 const QString kDir = QStringLiteral("C:\\Morvalla");
 
-// Runs the restructure in a child process killed before its file operation
-// `n`; false when the run ended before reaching it.
+// Runs the restructure in a child process killed before its n-th changing
+// system call; false when the run ended before reaching it.
 bool RunKilledBefore(long n) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    platform::FaultInjector::Reset();
-    platform::FaultInjector::Observe([n](platform::FileOp, long counted) {
-      if (counted == n) kill(getpid(), SIGKILL);
-    });
-    try {
-      tables::TQuery query(QStringLiteral("Query1"));
-      tables::kassa::Restructure(query, platform::Folder::Resolve(kDir), [](const QStringList& lines) { return lines.join(u'\n'); });
-    } catch (...) {
-      _exit(1);
-    }
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGKILL;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the run failed without a kill";
-  return false;
+  const testsupport::KillOutcome outcome = testsupport::RunKilledBeforeCall(n, [] {
+    tables::TQuery query(QStringLiteral("Query1"));
+    tables::kassa::Restructure(query, platform::Folder::Resolve(kDir), [](const QStringList& lines) { return lines.join(u'\n'); });
+  });
+  EXPECT_NE(outcome, testsupport::KillOutcome::kFailed) << "the run failed without a kill";
+  return outcome == testsupport::KillOutcome::kKilled;
 }
 
 using SaleKey = std::tuple<std::int64_t, QDate, QString>;
@@ -58,7 +47,7 @@ std::set<SaleKey> KeysIn(const std::vector<te::Record>& records) {
   return keys;
 }
 
-TEST_F(HandlerSweep, RestructKassaKilledAtEachFileOperation) {
+TEST_F(HandlerSweep, RestructKassaKilledAtEachChangingCall) {
   const std::vector<tables::kassa::Sale> sales = WriteSomeKassa();
   std::set<SaleKey> saleKeys;
   for (const auto& s : sales) saleKeys.insert({s.kassanr, s.datum, s.vara});
@@ -73,23 +62,24 @@ TEST_F(HandlerSweep, RestructKassaKilledAtEachFileOperation) {
 
   long kills = 0;
   for (long n = 1;; ++n) {
-    SCOPED_TRACE(::testing::Message() << "killed before file operation " << n);
+    SCOPED_TRACE(::testing::Message() << "killed before changing call " << n);
     faulttest::RestoreSnapshot(Folder(), before);
     if (!RunKilledBefore(n)) break;
     ++kills;
 
+    // The next open of Kassa finishes or undoes what the kill left of it.
+    te::RecoverFileChange(platform::FilePath(kDir + QStringLiteral("\\Kassa.DB")));
     const Snapshot now = Files(Folder());
     const Snapshot kassa = Only(now, IsKassaFile);
-    if (Only(now, IsAsideFile).empty()) {
-      EXPECT_TRUE(kassa == oldKassa || kassa == newKassa)
-          << "old:" << faulttest::DescribeDifference(oldKassa, kassa)
-          << "\nnew:" << faulttest::DescribeDifference(newKassa, kassa);
-    }
+    EXPECT_TRUE(kassa == oldKassa || kassa == newKassa)
+        << "old:" << faulttest::DescribeDifference(oldKassa, kassa)
+        << "\nnew:" << faulttest::DescribeDifference(newKassa, kassa);
+    for (const auto& [name, bytes] : now) EXPECT_FALSE(name.starts_with("Kassa.") && IsChangeFile(name)) << name;
     ExpectOnlyKassaFilesChanged(now, before);
 
     ExpectNextPressEndsAs(&app::TForm2::Button8Click, after);
   }
-  EXPECT_GT(kills, 20);
+  EXPECT_GT(kills, 50);
   RecordProperty("kills", static_cast<int>(kills));
 }
 

@@ -1,7 +1,9 @@
 // Creating a table and storing records through the engine, with each file
 // operation failing in turn. Each step either completes or leaves the files
 // exactly as the step before left them, and the failure is the engine's error
-// for a failed file-system call, carrying the system's code.
+// for a failed file-system call (or a replacement of files that failed),
+// carrying the system's code. A removal that fails once the new files are in
+// place fails nothing: what it leaves goes at the next open of the table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,7 +94,12 @@ TEST_P(TableSweepTest, EachStepCompletesOrLeavesTheFilesAsBefore) {
   sweep.check = [&](const faulttest::Injection& injection, const std::exception_ptr& failure) {
     const Snapshot now = Files(folder);
     if (!failure) {
-      EXPECT_EQ(now, states.back()) << "differences:" << faulttest::DescribeDifference(states.back(), now);
+      Snapshot withoutLeftOvers = now;
+      std::erase_if(withoutLeftOvers, [](const auto& file) { return file.first.ends_with("~journal") || file.first.ends_with("~old"); });
+      EXPECT_TRUE(withoutLeftOvers == now || injection.op == FileOp::kDelete) << "left by a failed " << faulttest::Describe(injection);
+      EXPECT_EQ(withoutLeftOvers, states.back()) << "differences:" << faulttest::DescribeDifference(states.back(), now);
+      te::Table::Open(kName);
+      EXPECT_EQ(Files(folder), states.back()) << "after the next open";
       return;
     }
     ASSERT_LT(steps + 1, static_cast<int>(states.size()));
@@ -103,7 +110,8 @@ TEST_P(TableSweepTest, EachStepCompletesOrLeavesTheFilesAsBefore) {
       std::rethrow_exception(failure);
     } catch (const te::EDBEngineError& e) {
       const std::uint16_t code = e.ErrorCode();
-      EXPECT_TRUE(code == te::kReadFailure || code == te::kWriteFailure || code == te::kOpenFailure)
+      EXPECT_TRUE(code == te::kReadFailure || code == te::kWriteFailure || code == te::kOpenFailure ||
+                  code == te::kReplaceFailed)
           << e.Message().toStdString();
       const auto& entries = e.Entries();
       EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const auto& entry) {

@@ -141,11 +141,15 @@ inline std::vector<tables::kassa::Sale> WriteSomeKassa() {
   return sales;
 }
 
-// The files of the sales table (its .DB and companions), of its scratch
-// table and the old files a replacement puts aside.
-inline bool IsKassaFile(const std::string& name) { return name.starts_with("Kassa.") && !name.ends_with("~old"); }
-inline bool IsScratchFile(const std::string& name) { return name.starts_with("Kassa0."); }
-inline bool IsAsideFile(const std::string& name) { return name.starts_with("Kassa.") && name.ends_with("~old"); }
+// What a change of a table's files leaves while it is unfinished: its
+// journal, and new and old files under their scratch and aside names.
+inline bool IsChangeFile(const std::string& name) {
+  return name.ends_with("~journal") || name.ends_with("~new") || name.ends_with("~old");
+}
+// The files of the sales table (its .DB and companions) and of its scratch
+// table.
+inline bool IsKassaFile(const std::string& name) { return name.starts_with("Kassa.") && !IsChangeFile(name); }
+inline bool IsScratchFile(const std::string& name) { return name.starts_with("Kassa0.") && !IsChangeFile(name); }
 
 // The files of one kind from a snapshot.
 inline faulttest::Snapshot Only(const faulttest::Snapshot& files, bool (*kind)(const std::string&)) {
@@ -165,11 +169,11 @@ inline faulttest::Snapshot Without(const faulttest::Snapshot& files,
   return out;
 }
 
-// Nothing but the sales table's, its scratch table's and aside files differs
-// between `now` and `before`.
+// Nothing but the sales table's, its scratch table's and a change's files
+// differs between `now` and `before`.
 inline void ExpectOnlyKassaFilesChanged(const faulttest::Snapshot& now, const faulttest::Snapshot& before) {
-  const faulttest::Snapshot rest = Without(now, {IsKassaFile, IsScratchFile, IsAsideFile});
-  const faulttest::Snapshot restBefore = Without(before, {IsKassaFile, IsScratchFile, IsAsideFile});
+  const faulttest::Snapshot rest = Without(now, {IsKassaFile, IsScratchFile, IsChangeFile});
+  const faulttest::Snapshot restBefore = Without(before, {IsKassaFile, IsScratchFile, IsChangeFile});
   EXPECT_EQ(rest, restBefore) << faulttest::DescribeDifference(restBefore, rest);
 }
 

@@ -131,6 +131,11 @@ class KassaTest : public TablesTest {
     }
     return files;
   }
+  // Puts exactly `files` into the data directory.
+  void Restore(const std::map<std::string, QByteArray>& files) {
+    for (const auto& e : std::filesystem::directory_iterator(layout_.Host("Morvalla"))) std::filesystem::remove_all(e.path());
+    for (const auto& [name, bytes] : files) layout_.WriteFile("Morvalla/" + name, bytes);
+  }
   // The same with the creation time in .DB headers cleared: tables made a
   // second apart differ there and nowhere else.
   std::map<std::string, QByteArray> SnapshotWithoutCreationTime() const {

@@ -9,7 +9,9 @@
 #include "tables/engine/holds.h"
 #include "tables/kassa/carry_over.h"
 #include "tables/kassa/replace_table.h"
+#include "tests/support/kill_at_call.h"
 #include "tests/support/wine_peer.h"
+#include "tables/engine/file_change.h"
 #include "tests/tables/kassa_fixture.h"
 
 namespace tablestest {
@@ -73,6 +75,13 @@ class KassaReplaceTest : public KassaTest {
     bool right = defs.size() == 2 && layout_.ReadFile("Morvalla/Kassa.VAL") == kValidityChecks;
     for (const te::SecondaryIndexDef& d : defs) right = right && te::CheckSecondaryIndex(*t, d).isEmpty();
     return right;
+  }
+
+  // No journal, scratch or aside file of a change is in the folder.
+  void ExpectNoLeftOvers() const {
+    for (const auto& [name, bytes] : Snapshot()) {
+      EXPECT_FALSE(name.ends_with("~old") || name.ends_with("~new") || name.ends_with("~journal")) << name;
+    }
   }
 
   std::map<std::string, QByteArray> oldFiles_;
@@ -187,155 +196,83 @@ TEST_F(KassaReplaceTest, ReadOnlyKassaIsRefusedBeforeAnythingMoves) {
 }
 
 // Each rename and each removal of the replacement fails once in turn, for a
-// table alone and for one with indexes and validity checks.
+// table alone and for one with indexes and validity checks. A failed move
+// puts everything back; a removal that fails after the new table is in place
+// leaves the change standing, and the next open of Kassa removes what is left.
 TEST_F(KassaReplaceTest, AFailedStepLeavesTheOldOrTheNewTableAndTheNextRunFinishes) {
   for (const bool companions : {false, true}) {
     for (platform::FileOp op : {platform::FileOp::kRename, platform::FileOp::kDelete}) {
-      int failed = 0;
+      int steps = 0;
       for (long n = 1;; ++n) {
         SCOPED_TRACE(::testing::Message() << (companions ? "with companions, " : "")
                                           << (op == platform::FileOp::kRename ? "rename " : "delete ") << n);
         ResetDirectory();
         SetUpTables(companions);
         QString failure;
+        long counted = 0;
         {
           platform::ScopedFaultReset reset;
           platform::FaultInjector::FailNthOf(op, n, platform::kErrorAccessDenied);
           failure = FailureOf([this] { tk::ReplaceTable(KassaDb(), Path("Kassa0.DB")); });
+          counted = platform::FaultInjector::Counted();
         }
-        if (failure == QStringLiteral("(no failure)")) break;
-        ++failed;
-        EXPECT_TRUE(failure.startsWith(QStringLiteral("Table files could not be replaced.")))
-            << failure.toStdString();
-        EXPECT_TRUE(failure.contains(QStringLiteral("File: C:\\Morvalla\\Kassa")));
-        const bool old = IsCompleteOld();
-        EXPECT_TRUE(old || IsCompleteNew()) << failure.toStdString();
-        if (old) {
+        if (counted < n) break;
+        ++steps;
+        if (op == platform::FileOp::kRename) {
+          EXPECT_TRUE(failure.startsWith(QStringLiteral("Table files could not be replaced.")))
+              << failure.toStdString();
+          EXPECT_TRUE(failure.contains(QStringLiteral("File: C:\\Morvalla\\Kassa")));
+          EXPECT_TRUE(IsCompleteOld()) << failure.toStdString();
           EXPECT_TRUE(layout_.Exists("Morvalla/Kassa0.DB"));
+          ExpectNoLeftOvers();
+          Run();
+        } else {
+          EXPECT_EQ(failure, QStringLiteral("(no failure)"));
+          te::Table::Open(KassaDb());  // the next open removes what is left
+          ExpectNoLeftOvers();
         }
-        Run();
         newFiles_.clear();
         EXPECT_TRUE(IsCompleteNew());
         if (companions) {
           EXPECT_TRUE(CompanionsCarried());
         }
-        for (const auto& [name, bytes] : Snapshot()) EXPECT_FALSE(name.ends_with("~old")) << name;
       }
-      // The old files aside, the new ones in; the old ones removed.
-      EXPECT_EQ(failed, op == platform::FileOp::kRename ? 2 * TableFiles(companions) : TableFiles(companions));
+      // The old files aside and the new ones in; the old ones and the journal removed.
+      EXPECT_EQ(steps, op == platform::FileOp::kRename ? 2 * TableFiles(companions) : TableFiles(companions) + 1);
     }
   }
 }
 
-// A run killed before each file step of the replacement.
-TEST_F(KassaReplaceTest, ARunKilledAtAnyStepIsFinishedByTheNextRun) {
-  auto runKilledAt = [](int step) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      tk::SetStepHookForTest([step](int s) {
-        if (s == step) kill(getpid(), SIGKILL);
-      });
-      try {
-        Run();
-      } catch (...) {
-        _exit(1);
-      }
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status);
-  };
+// The replacement killed before each of its changing system calls, and then
+// the recovery killed before each of its own: the next open finds exactly
+// the old Kassa (and the copy in Kassa0) or exactly the new one.
+TEST_F(KassaReplaceTest, AReplacementAndItsRecoveryKilledAtAnyCallLeaveOldOrNew) {
   for (const bool companions : {false, true}) {
-    int kills = 0;
-    for (int n = 1;; ++n) {
-      SCOPED_TRACE(::testing::Message() << (companions ? "with companions, " : "") << "killed before step " << n);
+    long kills = 0;
+    for (long n = 1;; ++n) {
       ResetDirectory();
-      sales_ = companions ? IndexedSales() : SomeSales();
-      tk::WriteOldKassa(KassaDb(), sales_);
-      if (companions) AddIndexesAndChecks();
-      oldFiles_ = OldKassaFiles();
-      newFiles_.clear();
-      if (!runKilledAt(n)) break;
+      SetUpTables(companions);
+      const auto replace = [this] { tk::ReplaceTable(KassaDb(), Path("Kassa0.DB")); };
+      if (testsupport::RunKilledBeforeCall(n, replace) != testsupport::KillOutcome::kKilled) break;
       ++kills;
-      // Recovering alone leaves one of the two complete tables.
-      tk::PrepareRun(platform::Folder::Resolve(kDir));
-      EXPECT_TRUE(IsCompleteOld() || IsCompleteNew());
-      Run();
-      EXPECT_TRUE(IsCompleteNew());
-      if (companions) {
-        EXPECT_TRUE(CompanionsCarried());
-      }
-      for (const auto& [name, bytes] : Snapshot()) {
-        EXPECT_FALSE(name.rfind("Kassa0.", 0) == 0 || name.ends_with("~old")) << name;
-      }
-    }
-    EXPECT_EQ(kills, 3 * TableFiles(companions));
-  }
-}
-
-// With no new table anywhere (its files removed by hand), the aside files
-// are the only copy: recovery puts them back.
-TEST_F(KassaReplaceTest, RecoveryPutsTheOldFilesBackWhenNoNewTableIsLeft) {
-  for (const bool companions : {false, true}) {
-    SCOPED_TRACE(companions ? "with companions" : "alone");
-    ResetDirectory();
-    SetUpTables(companions);
-    const int allAside = TableFiles(companions);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      tk::SetStepHookForTest([allAside](int s) {
-        if (s == allAside + 1) _exit(0);
-      });
-      tk::ReplaceTable(KassaDb(), Path("Kassa0.DB"));
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(layout_.Exists("Morvalla/Kassa.DB~old"));
-    for (const auto& [name, bytes] : Snapshot()) {
-      if (name.rfind("Kassa0.", 0) == 0) std::filesystem::remove(layout_.Host("Morvalla/" + name));
-    }
-    tk::RecoverReplacement(KassaDb(), Path("Kassa0.DB"));
-    EXPECT_TRUE(IsCompleteOld());
-    for (const auto& [name, bytes] : Snapshot()) EXPECT_FALSE(name.ends_with("~old")) << name;
-  }
-}
-
-TEST_F(KassaReplaceTest, RecoveryFinishesFromEveryStateTheStepsCanLeave) {
-  // Each state is the replacement stopped after `done` file steps; the
-  // recovery's own steps are killed in turn as well.
-  for (const bool companions : {false, true}) {
-    const int files = TableFiles(companions);
-    for (int done = 1; done < 3 * files; ++done) {
-      for (int killAt = 1; killAt <= 2 * files; ++killAt) {
-        SCOPED_TRACE(::testing::Message() << (companions ? "with companions, " : "") << "after " << done
-                                          << " steps, recovery killed at " << killAt);
-        ResetDirectory();
-        SetUpTables(companions);
-        const pid_t pid = fork();
-        if (pid == 0) {
-          tk::SetStepHookForTest([done](int s) {
-            if (s == done + 1) _exit(0);
-          });
-          tk::ReplaceTable(KassaDb(), Path("Kassa0.DB"));
-          _exit(0);
+      const std::map<std::string, QByteArray> killed = Snapshot();
+      for (long k = 1;; ++k) {
+        SCOPED_TRACE(::testing::Message() << (companions ? "with companions, " : "") << "killed before call " << n
+                                          << ", recovery killed before call " << k);
+        Restore(killed);
+        const auto recover = [this] { te::RecoverFileChange(KassaDb()); };
+        const bool recoveryKilled = testsupport::RunKilledBeforeCall(k, recover) == testsupport::KillOutcome::kKilled;
+        te::RecoverFileChange(KassaDb());
+        ExpectNoLeftOvers();
+        const bool old = IsCompleteOld();
+        EXPECT_TRUE(old || IsCompleteNew());
+        if (old) {
+          EXPECT_TRUE(layout_.Exists("Morvalla/Kassa0.DB"));  // the copy, for the next run
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        const pid_t pid2 = fork();
-        if (pid2 == 0) {
-          tk::SetStepHookForTest([killAt](int s) {
-            if (s == killAt) _exit(0);
-          });
-          tk::RecoverReplacement(KassaDb(), Path("Kassa0.DB"));
-          _exit(0);
-        }
-        waitpid(pid2, &status, 0);
-        tk::RecoverReplacement(KassaDb(), Path("Kassa0.DB"));
-        EXPECT_TRUE(IsCompleteNew());
+        if (!recoveryKilled) break;
       }
     }
+    EXPECT_GT(kills, 2 * TableFiles(companions));
   }
 }
 
@@ -349,37 +286,27 @@ namespace {
 // file of the table: nothing moves until the holder has gone.
 TEST_F(KassaReplaceTest, RecoveryWaitsForAnotherProcessHoldingTheTable) {
   SetUpTables();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    tk::SetStepHookForTest([](int s) {
-      if (s == 4) _exit(0);  // the new .DB in place, the new .PX still waiting
-    });
-    tk::ReplaceTable(KassaDb(), Path("Kassa0.DB"));
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(layout_.Exists("Morvalla/Kassa.DB~old"));
-  auto folder = [this] {
-    std::map<std::string, QByteArray> files;
-    for (const auto& e : std::filesystem::directory_iterator(layout_.Host("Morvalla"))) {
-      files[e.path().filename().string()] = layout_.ReadFile("Morvalla/" + e.path().filename().string());
-    }
-    return files;
-  };
-  const std::map<std::string, QByteArray> before = folder();
+  // Killed at its first move into place: the change is committed, the old
+  // .DB is aside and the new one waits under Kassa0's name.
+  const auto replace = [this] { tk::ReplaceTable(KassaDb(), Path("Kassa0.DB")); };
+  ASSERT_EQ(testsupport::RunKilledBeforeCall(
+                2, replace, [](platform::SystemCall call) { return call == platform::SystemCall::kRenameNoReplace; }),
+            testsupport::KillOutcome::kKilled);
+  ASSERT_TRUE(layout_.Exists("Morvalla/Kassa.DB~journal"));
+  const std::map<std::string, QByteArray> before = Snapshot();
 
   auto holder = testsupport::ChildProcess::Start(
-      {"sh", "-c", "exec 3<\"$0\"; echo holding; exec cat", layout_.Host("Morvalla/Kassa.DB")});
+      {"sh", "-c", "exec 3<\"$0\"; echo holding; exec cat", layout_.Host("Morvalla/Kassa0.DB")});
   ASSERT_TRUE(holder->WaitForLine("holding")) << holder->Diagnostics();
-  const QString failure = FailureOf([this] { tk::RecoverReplacement(KassaDb(), Path("Kassa0.DB")); });
-  EXPECT_TRUE(failure.startsWith(QStringLiteral("Table is busy.\r\nFile: C:\\Morvalla\\Kassa.DB"))) << failure.toStdString();
-  EXPECT_EQ(before, folder());
+  const QString failure = FailureOf([] { te::Table::Open(KassaDb()); });
+  EXPECT_TRUE(failure.startsWith(QStringLiteral("Table is busy.\r\nFile: C:\\Morvalla\\Kassa0.DB"))) << failure.toStdString();
+  EXPECT_EQ(before, Snapshot());
 
   holder.reset();
-  tk::RecoverReplacement(KassaDb(), Path("Kassa0.DB"));
+  te::Table::Open(KassaDb());
+  newFiles_.clear();
   EXPECT_TRUE(IsCompleteNew());
-  EXPECT_FALSE(layout_.Exists("Morvalla/Kassa.DB~old"));
+  ExpectNoLeftOvers();
 }
 
 }  // namespace

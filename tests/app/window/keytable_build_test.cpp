@@ -115,12 +115,14 @@ TEST_F(KeyTableBuildWindow, WaitCursorWhileWorkingNotOverTheMessage) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(KeyTableBuildWindow, OpenQueryUnderAnotherNameRefusesAfterDeletingTheOldTable) {
+// Every check that can refuse the build comes before anything changes.
+TEST_F(KeyTableBuildWindow, OpenQueryUnderAnotherNameRefusesBeforeAnythingChanges) {
   layout_.MakeDir("Annan");
   te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Annan")), QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
   WriteKeys("1,1,A\n");
   Click6();
   ASSERT_TRUE(failures_.isEmpty());
+  const QByteArray built = layout_.ReadFile("Morvalla/Tangenter.DB");
   form_->Query1.SetDatabaseName(platform::Folder::Resolve(QStringLiteral("C:\\Annan")));
   form_->Query1.SetSQL({QStringLiteral("select * from Tangenter")});
   form_->Query1.Open();
@@ -128,34 +130,58 @@ TEST_F(KeyTableBuildWindow, OpenQueryUnderAnotherNameRefusesAfterDeletingTheOldT
   Click6();
   EXPECT_EQ(failures_, QStringList{QStringLiteral("Query1: Cannot perform this operation on an open dataset.")});
   EXPECT_TRUE(messages_.isEmpty());
-  EXPECT_FALSE(layout_.Exists("Morvalla/Tangenter.DB"));
+  EXPECT_EQ(layout_.ReadFile("Morvalla/Tangenter.DB"), built);
 }
 
-TEST_F(KeyTableBuildWindow, OpenTableUnderAnotherNameRefuses) {
+// The operator builds the key table, moves the data directory to another
+// folder through the browser (the file list's double-click runs the
+// activation, which leaves Table1 as it is) and builds again: the build's
+// own cursor, still open on the first folder's table, is closed, and the
+// table is built in the new folder; the first folder's table stays.
+TEST_F(KeyTableBuildWindow, ABuildAfterMovingToAnotherFolderBuildsThere) {
   layout_.MakeDir("Annan");
   te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Annan")),
               QStringLiteral("CREATE TABLE Tangenter ( Kassanr Integer, Tangent Integer, Vara Char(20))"));
-  form_->Table1.SetDatabaseName(platform::Folder::Resolve(QStringLiteral("C:\\Annan")));
-  form_->Table1.SetTableName(QStringLiteral("Tangenter.DB"));
-  form_->Table1.Open();
-  WriteKeys("1,1,A\n");
+  layout_.WriteFile("Annan/Tangenter.txt", "5,5,Annan\r\n");
+  layout_.WriteFile("Annan/Logo.jpg", fixtures::LogoJpeg());
+  WriteKeys("1,1,Morvalla\r\n");
   Click6();
-  EXPECT_EQ(failures_, QStringList{QStringLiteral("Table1: Cannot perform this operation on an open dataset.")});
-  EXPECT_TRUE(messages_.isEmpty());
-  EXPECT_TRUE(layout_.Exists("Morvalla/Tangenter.DB")) << "the statement ran";
+  ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  const QByteArray morvalla = layout_.ReadFile("Morvalla/Tangenter.DB");
+
+  form_->DirectoryListBox1->CreateHandle();
+  form_->FileListBox1->CreateHandle();
+  form_->DirectoryListBox1->OpenFolder(QStringLiteral("C:\\Annan"));
+  form_->FileListBox1->DblClick();
+  ASSERT_EQ(form_->DBDir, QStringLiteral("C:\\Annan"));
+  ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  ASSERT_TRUE(form_->Table1.Active());
+
+  messages_.clear();
+  Click6();
+  EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  EXPECT_EQ(messages_, QStringList{kCreated});
   EXPECT_EQ(form_->Table1.DatabaseName(), QStringLiteral("C:\\Annan"));
+  EXPECT_EQ(layout_.ReadFile("Morvalla/Tangenter.DB"), morvalla);
+  std::unique_ptr<te::Table> annan = te::Table::Open(QStringLiteral("C:\\Annan\\Tangenter.DB"));
+  te::Record r;
+  ASSERT_TRUE(annan->Scan()->Next(&r));
+  EXPECT_EQ(r[2].As<QString>(), QStringLiteral("Annan"));
 }
 
-TEST_F(KeyTableBuildWindow, FailedStatementLeavesTable1Alone) {
-  // A read-only old table cannot be deleted, so the statement finds it.
+TEST_F(KeyTableBuildWindow, FailedStatementLeavesTable1AndTheOldTableAlone) {
+  // A read-only old table cannot be replaced: refused before anything changes.
   te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Morvalla")), QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
   ASSERT_EQ(platform::SetReadOnly(kTablePath, true), platform::kOk);
+  const QByteArray old = layout_.ReadFile("Morvalla/Tangenter.DB");
   WriteKeys("1,1,A\n");
   Click6();
   ASSERT_EQ(failures_.size(), 1);
+  EXPECT_TRUE(failures_.front().startsWith(QStringLiteral("Table is read only."))) << failures_.front().toStdString();
   EXPECT_TRUE(messages_.isEmpty());
   EXPECT_FALSE(form_->Table1.Active());
   EXPECT_TRUE(form_->Table1.TableName().isEmpty());
+  EXPECT_EQ(layout_.ReadFile("Morvalla/Tangenter.DB"), old);
   platform::SetReadOnly(kTablePath, false);
 }
 

@@ -76,20 +76,24 @@ TEST_F(KeyTableView, ShowHideShowReadsAfresh) {
   EXPECT_EQ(Cell(2, 2), QStringLiteral("Mj\u00F6lk"));
 }
 
-TEST_F(KeyTableView, ShownResultKeepsTheTableFromBeingRebuilt) {
-  // Query1's result holds the table: the old file cannot be deleted, so the
-  // creating statement finds it and fails. Giving Query1 the statement has
-  // closed the result, so the grid shows nothing.
+TEST_F(KeyTableView, AShownResultIsClosedAndTheTableRebuilt) {
+  // Query1's result reads the table; giving Query1 the creating statement
+  // closes it before the old table is replaced, so the grid shows nothing
+  // and the table is built anew.
   WriteKeys("1,12,Kaffe\n");
   Click6();
   Click7();
+  WriteKeys("2,13,Te\n");
   messages_.clear();
   Click6();
-  ASSERT_EQ(failures_.size(), 1);
-  EXPECT_TRUE(messages_.isEmpty());
-  EXPECT_TRUE(layout_.Exists("Morvalla/Tangenter.DB"));
+  EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  EXPECT_EQ(messages_, QStringList{QStringLiteral("Tangent.DB skapad")});
   EXPECT_FALSE(form_->Query1.Active());
   EXPECT_EQ(Model()->columnCount(), 0);
+  Click7();
+  Click7();
+  ASSERT_EQ(Model()->rowCount(), 1);
+  EXPECT_EQ(Cell(0, 2), QStringLiteral("Te"));
 }
 
 TEST_F(KeyTableView, EmptyTableShowsTitlesOnly) {

@@ -1,7 +1,9 @@
 // A write that fails part-way leaves the old table or the new one: a failed
 // write is undone. When the undoing fails too (a disk that fails every
-// write from some point on, like a killed process) the table may read as an
-// error instead; never records that are wrong or half written.
+// write from some point on) the next open finishes or undoes the write from
+// its journal: never an error, never records that are wrong or half written.
+// A write whose commit was written but could not be confirmed may be
+// finished so although it was reported as failed.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -87,6 +89,7 @@ Outcome AddUnderFaults(testsupport::TempLayout& layout, int keyFields, const std
       EXPECT_EQ(rows.size(), before.size() + after.size()) << "write " << n;
       ++outcome.newTable;
     }
+    for (const char* left : {"S.DB~journal", "S.PX~new", "S.PX~old"}) EXPECT_FALSE(layout.Exists(left)) << left;
     if (!failed) break;
   }
   return outcome;
@@ -106,12 +109,12 @@ TEST(SafetyTest, FailedAppendLeavesOldTable) {
   EXPECT_EQ(o.newTable, 1);
 }
 
-TEST(SafetyTest, AppendOnFailingDiskLeavesOldTableOrError) {
+TEST(SafetyTest, AppendOnFailingDiskLeavesOldOrNewTable) {
   testsupport::TempLayout layout;
   const Outcome o = AddUnderFaults(layout, 0, Range(0, 100), Range(100, 250), From);
   EXPECT_GT(o.oldTable, 0);
-  EXPECT_GT(o.errors, 0);
-  EXPECT_EQ(o.newTable, 1);
+  EXPECT_EQ(o.errors, 0);
+  EXPECT_GE(o.newTable, 1);
 }
 
 TEST(SafetyTest, FailedKeyedMergeLeavesOldTable) {
@@ -126,12 +129,12 @@ TEST(SafetyTest, FailedKeyedMergeLeavesOldTable) {
   }
 }
 
-TEST(SafetyTest, KeyedMergeOnFailingDiskLeavesOldTableOrError) {
+TEST(SafetyTest, KeyedMergeOnFailingDiskLeavesOldOrNewTable) {
   testsupport::TempLayout layout;
   const Outcome o = AddUnderFaults(layout, 1, Range(0, 300, 2), Range(1, 200, 2), From);
   EXPECT_GT(o.oldTable, 0);
-  EXPECT_GT(o.errors, 0);
-  EXPECT_EQ(o.newTable, 1);
+  EXPECT_EQ(o.errors, 0);
+  EXPECT_GE(o.newTable, 1);
 }
 
 }  // namespace

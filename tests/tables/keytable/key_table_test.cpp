@@ -78,7 +78,7 @@ std::vector<FileCase> Cases() {
 class KeyTableBuild : public tablestest::TablesTest {
  protected:
   void Build() {
-    kt::CreateKeyTable(query_, platform::Folder::Resolve(kDir), kStatement);
+    kt::CreateKeyTable(query_, table_, platform::Folder::Resolve(kDir), kStatement);
     kt::FillKeyTable(table_, platform::Folder::Resolve(kDir));
   }
   std::vector<te::Record> Stored() { return ReadAll(Path("Tangenter.DB")); }
