@@ -14,4 +14,13 @@ struct ToolResult {
 // `program` with `args` (words for the shell, paths quoted as needed).
 ToolResult RunTool(const std::string& program, const std::string& args);
 
+struct ToolStreams {
+  std::string out;  // standard output
+  std::string err;  // standard error
+  int status;       // as in ToolResult
+};
+
+// As RunTool, with standard output and standard error kept apart.
+ToolStreams RunToolApart(const std::string& program, const std::string& args);
+
 }  // namespace testsupport

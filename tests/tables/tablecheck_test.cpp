@@ -1,12 +1,15 @@
-// tablecheck, run as its own process, on damaged copies of a table with a
-// secondary index: each finding named, --repair cleaning the index files
-// where the data is intact and refusing where it is not.
+// morvalla-tablecheck, run as its own process, on damaged copies of a table
+// with a secondary index: each finding named, --repair cleaning the index
+// files where the data is intact and refusing where it is not; and on
+// folders of such tables.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "tables/engine/engine_errors.h"
@@ -194,6 +197,109 @@ TEST_F(TablecheckTest, RepairWaitsForOtherHoldersOfTheTable) {
   }
   EXPECT_EQ(te::RepairIndexes(kTable, QString(), found), QStringList{QStringLiteral("C:\\T.X02")});
   EXPECT_TRUE(te::CheckTable(kTable).findings.isEmpty());
+}
+
+// The tables that the folder cases put together, each in its own way.
+enum class Kind {
+  kClean,         // Kassa.DB: a keyed table with a secondary index
+  kLowerCase,     // arkiv.db, its companions in lower case too
+  kBrokenIndex,   // Broken.Db: its .X02 cut short
+  kBadHeader,     // Bad.DB: no table at all
+  kHeldBroken,    // Held.DB: its .X02 cut short, its .DB open in this process
+  kNotTables,     // notes.txt, Kassa.DB~old and a folder Sub.DB
+};
+
+struct FolderCase {
+  const char* name;
+  std::vector<Kind> kinds;
+  const char* options;
+  std::vector<std::string> lines;  // the start of each line of standard output
+  const char* error;               // a part of standard error, or "" for none
+  int status;
+};
+
+// Writes the table `leaf` with its index .X02 into `folder` (below C:).
+void WriteIndexedTable(const std::string& folder, const std::string& leaf) {
+  const QString db = QString::fromStdString("C:\\" + folder + "\\" + leaf);
+  te::Table::Create(db, enginetest::IdDayNameQtyDef());
+  BuildIndex(*te::Table::Open(db), db.left(db.size() - 2) + QStringLiteral("X02"), QStringLiteral("Day"), {1});
+  std::unique_ptr<te::Table> t = te::Table::Open(db, te::OpenOptions{true, {}});
+  for (int i = 0; i < 200; ++i) t->Add({i, QDate(2024, 1, 1).addDays(i % 40), QStringLiteral("n%1").arg(i), i});
+  t->Close();
+}
+
+TEST(TablecheckFolderTest, ChecksAndRepairsEveryTableOfAFolder) {
+  const FolderCase cases[] = {
+      {"tables in any letter case, other files passed over",
+       {Kind::kClean, Kind::kLowerCase, Kind::kNotTables}, "",
+       {"arkiv.db: ok", "Kassa.DB: ok"}, "", 0},
+      {"a damaged index is a finding of its table", {Kind::kClean, Kind::kBrokenIndex}, "",
+       {"Broken.X02: ", "Kassa.DB: ok"}, "", 1},
+      {"repair, table by table", {Kind::kClean, Kind::kBrokenIndex}, "--repair ",
+       {"Broken.X02: ", "Broken.X02: rebuilt", "Broken.Db: ok", "Kassa.DB: ok"}, "", 0},
+      {"damaged data is reported and the next table follows", {Kind::kBadHeader, Kind::kClean}, "--repair ",
+       {"Bad.DB: ", "Bad.DB: the data records are damaged; no index was rebuilt",
+        "Kassa.DB: ok"},
+       "", 1},
+      {"a held table is left alone, the others are repaired", {Kind::kHeldBroken, Kind::kBrokenIndex},
+       "--repair ", {"Broken.X02: ", "Broken.X02: rebuilt", "Broken.Db: ok", "Held.X02: "},
+       "Held.DB: Table is busy.", 1},
+      {"a folder without tables", {Kind::kNotTables}, "", {}, "no tables (*.DB) in the folder", 1},
+  };
+  testsupport::TempLayout layout;
+  int number = 0;
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = "case" + std::to_string(++number);
+    layout.MakeDir(folder);
+    platform::File holder;
+    for (const Kind kind : c.kinds) {
+      switch (kind) {
+        case Kind::kClean: WriteIndexedTable(folder, "Kassa.DB"); break;
+        case Kind::kLowerCase:
+          WriteIndexedTable(folder, "arkiv.db");
+          for (const char* ext : {"PX", "X02", "Y02"}) {
+            fs::rename(layout.Host(folder + "/arkiv." + ext),
+                       layout.Host(folder + "/arkiv." + QString::fromLatin1(ext).toLower().toStdString()));
+          }
+          break;
+        case Kind::kBrokenIndex:
+        case Kind::kHeldBroken: {
+          const std::string stem = folder + (kind == Kind::kHeldBroken ? "/Held." : "/Broken.");
+          WriteIndexedTable(folder, kind == Kind::kHeldBroken ? "Held.DB" : "Broken.Db");
+          layout.WriteFile(stem + "X02", layout.ReadFile(stem + "X02").left(0x800 + 100));
+          if (kind == Kind::kHeldBroken) {
+            ASSERT_EQ(platform::File::Open(QString::fromStdString("C:\\" + folder + "\\Held.DB"),
+                                           platform::kAccessRead, platform::kShareRead,
+                                           platform::Disposition::kOpenExisting, &holder),
+                      platform::kOk);
+          }
+          break;
+        }
+        case Kind::kBadHeader: layout.WriteFile(folder + "/Bad.DB", QByteArray(100, '\x01')); break;
+        case Kind::kNotTables:
+          layout.WriteFile(folder + "/notes.txt", "Kassa.DB\n");
+          layout.WriteFile(folder + "/Kassa.DB~old", QByteArray(100, '\x01'));
+          layout.MakeDir(folder + "/Sub.DB");
+          break;
+      }
+    }
+    const testsupport::ToolStreams r = testsupport::RunToolApart(TABLECHECK_PATH, c.options + layout.Host(folder));
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    std::vector<std::string> lines;
+    std::istringstream out(r.out);
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.lines.size()) << r.out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].rfind(c.lines[i], 0), 0U) << "line " << i + 1 << ": " << lines[i];
+    }
+    if (*c.error == '\0') {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+  }
 }
 
 // A blob reference that leads outside the blob file is damaged data.

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -28,7 +29,10 @@ class HolderTest : public ::testing::Test {
     file_ = dir_ + "/Kassa.DB";
     std::ofstream(file_) << std::string(512, 'x');
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
 
   // Whether a byte-range lock of another process covers byte `offset`.
   bool LockedAt(off_t offset) const {

@@ -9,12 +9,13 @@
 
 #include "platform/environment.h"
 #include "platform/exceptions.h"
-#include "platform/folder.h"
+#include "platform/files.h"
 
 namespace tools {
 
-int RunOnHostFile(const std::string& path,
-                  const std::function<int(const platform::FilePath& file)>& work) {
+int RunOnHostFile(const std::string& path, const FileWork& work) { return RunOnHostFileOrFolder(path, work, {}); }
+
+int RunOnHostFileOrFolder(const std::string& path, const FileWork& work, const FolderWork& folderWork) {
   // A relative name needs the working folder, which may have been removed.
   std::error_code error;
   const std::filesystem::path made = std::filesystem::absolute(path, error);
@@ -23,8 +24,12 @@ int RunOnHostFile(const std::string& path,
     return 1;
   }
   const std::filesystem::path absolute(platform::Canonical(made.lexically_normal().string()));
-  const platform::Folder folder = platform::Folder::OfHost(absolute.parent_path().string());
   try {
+    if (folderWork) {
+      const platform::Folder itself = platform::Folder::OfHost(absolute.string());
+      if (platform::DirectoryExists(itself.Itself())) return folderWork(itself);
+    }
+    const platform::Folder folder = platform::Folder::OfHost(absolute.parent_path().string());
     return work(folder.File(QString::fromStdString(absolute.filename().string())));
   } catch (const platform::Exception& e) {
     std::fflush(stdout);

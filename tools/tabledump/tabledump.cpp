@@ -1,20 +1,34 @@
-// tabledump [--password PW] FILE
+// morvalla-tabledump [--password=PW] TABLE.DB
 //
 // Prints a table through the engine: the field list, then one line per
 // record in table order, UTF-8 with LF line ends. On an error the engine's
-// message goes to stderr and the exit status is 1.
+// message goes to stderr and the exit status is 1; wrong usage is status 2.
 #include <QByteArray>
 #include <QString>
 
 #include <cstdio>
-#include <string>
 
 #include "tables/engine/table.h"
+#include "tools/support/command_line.h"
 #include "tools/support/host_files.h"
 
 namespace te = tables::engine;
 
 namespace {
+
+const tools::ToolText kText = {
+    "morvalla-tabledump", "[--password=PW] TABLE.DB",
+    "Print a Paradox table of the Morvalla suite: a first line with its fields\n"
+    "(NAME:TYPE, separated by commas), then one line per record in table order,\n"
+    "its values separated by commas (quoted as in CSV where needed), UTF-8.\n"
+    "\n"
+    "  --password=PW    the password of an encrypted table\n"
+    "  --help           display this help and exit\n"
+    "  --version        output version information and exit\n"
+    "\n"
+    "Exit status: 0 when the table was printed, 1 on an error, 2 for wrong usage.\n"
+    "\n"
+    "Manual page: man morvalla-tabledump\n"};
 
 QString TypeCode(const te::FieldDef& f) {
   const QString n = QString::number(f.size);
@@ -78,28 +92,14 @@ QString Format(const te::FieldDef& f, const te::Value& v) {
   return Quoted(te::DebugText(v));
 }
 
-int Usage() {
-  std::fputs("usage: tabledump [--password PW] FILE\n", stderr);
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  const tools::CommandLine line = tools::ReadCommandLine(argc, argv, kText, {{"password", true}}, 1);
+  if (line.exitStatus >= 0) return line.exitStatus;
   QString password;
-  std::string file;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--password" && i + 1 < argc) {
-      password = QString::fromLocal8Bit(argv[++i]);
-    } else if (file.empty()) {
-      file = arg;
-    } else {
-      return Usage();
-    }
-  }
-  if (file.empty()) return Usage();
-  return tools::RunOnHostFile(file, [&](const platform::FilePath& name) {
+  if (line.Has("password")) password = QString::fromLocal8Bit(line.options.at("password"));
+  return tools::RunOnHostFile(line.operands[0], [&](const platform::FilePath& name) {
     std::unique_ptr<te::Table> table = te::Table::Open(name, te::OpenOptions{false, password});
     const std::vector<te::FieldDef>& fields = table->Fields();
     QString line;
