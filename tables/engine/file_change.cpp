@@ -167,26 +167,21 @@ class Steps {
   std::vector<Item> entries_;
 };
 
-// Refuses, before anything changes, files of the table `db` (and of the
-// tables `others`) that lie in the folder under two names differing only in
-// letter case: which one is meant cannot be known.
-void RefuseLetterCaseTwins(const std::vector<platform::FilePath>& dbs) {
-  for (const platform::FilePath& db : dbs) {
-    std::map<QString, QString> seen;
-    for (const platform::FilePath& file : TableFiles(db)) {
-      const QString leaf = file.Leaf();
-      auto [it, added] = seen.emplace(Key(leaf), leaf);
-      if (added) continue;
-      ThrowEngineErrorWith(kReplaceFailed,
-                           {QStringLiteral("File: ") + db.Sibling(it->second).Name(),
-                            QStringLiteral("File: ") + file.Name(),
-                            QStringLiteral("The names differ only in letter case; which table is meant "
-                                           "cannot be known. Nothing has been changed.")});
-    }
+}  // namespace
+
+void RefuseLetterCaseTwins(const platform::FilePath& db) {
+  std::map<QString, QString> seen;
+  for (const platform::FilePath& file : TableFiles(db)) {
+    const QString leaf = file.Leaf();
+    auto [it, added] = seen.emplace(Key(leaf), leaf);
+    if (added) continue;
+    ThrowEngineErrorWith(kReplaceFailed,
+                         {QStringLiteral("File: ") + db.Sibling(it->second).Name(),
+                          QStringLiteral("%1 and %2: the names differ only in letter case; which table is meant "
+                                         "cannot be known. Nothing has been changed.")
+                              .arg(it->second, leaf)});
   }
 }
-
-}  // namespace
 
 platform::FilePath JournalName(const platform::FilePath& db) { return db.Sibling(db.Leaf() + kJournalSuffix); }
 platform::FilePath ScratchName(const platform::FilePath& file) { return file.Sibling(file.Leaf() + kScratchSuffix); }
@@ -273,7 +268,7 @@ void FileChange::Begin() {
     }
   }
   if (Renames()) {
-    RefuseLetterCaseTwins(tables);
+    for (const platform::FilePath& table : tables) RefuseLetterCaseTwins(table);
     // The last look before the journal at every file that is moved or
     // removed, and at the tables' lock files: a process that opens one of
     // them after it is not seen, as Linux has no share modes that would keep

@@ -132,6 +132,13 @@ class FileChange {
 // engine's errors when a step fails (the journal then stays).
 void RecoverFileChange(const platform::FilePath& db);
 
+// Fails with kReplaceFailed, naming both, when two files of the table `db`
+// (its .DB, companions or lock file) lie in its folder under names that
+// differ only in letter case: which table is meant cannot be known. Every
+// change that moves or removes files checks this first; operations made of
+// several changes check it before the first.
+void RefuseLetterCaseTwins(const platform::FilePath& db);
+
 // The journal of an unfinished change of `db`'s files, when there is one,
 // without touching anything (empty otherwise).
 QString UnfinishedChange(const platform::FilePath& db);

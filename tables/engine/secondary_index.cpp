@@ -204,10 +204,6 @@ SecondaryIndexDef ReadDefinition(const Table& table, const platform::FilePath& x
   } else {
     def.name = t.fields[static_cast<std::size_t>(def.fields[0])].name;
   }
-  if (!platform::FileExists(SecondaryIndexCompanion(xName))) {
-    fail(QStringLiteral("The index's %1 file is missing.")
-             .arg(platform::winpath::Extension(SecondaryIndexCompanion(xName).Leaf())));
-  }
   return def;
 }
 
@@ -377,6 +373,10 @@ platform::FilePath SecondaryIndexCompanion(const platform::FilePath& xName) {
   QString y = x;
   y[at] = x[at].isLower() ? u'y' : u'Y';
   return xName.Sibling(y);
+}
+
+SecondaryIndexDef ReadSecondaryIndexDef(const Table& table, const platform::FilePath& xFile) {
+  return ReadDefinition(table, xFile);
 }
 
 std::vector<SecondaryIndexDef> ListSecondaryIndexes(Table& table) {

@@ -58,8 +58,12 @@ platform::FilePath SecondaryIndexCompanion(const platform::FilePath& xName);
 
 // Every secondary index of `table` (its .X?? files beside the .DB), by file
 // name. Throws kIndexCorrupt naming the file when an .X file is not an index
-// of this table (wrong fields, missing .Y file).
+// of this table (wrong fields). A missing .Y file is no failure here: the
+// check reports it and a rebuild or the next write makes it again.
 std::vector<SecondaryIndexDef> ListSecondaryIndexes(Table& table);
+// The definition held by the .X file `xFile` (which may be a copy under
+// another name) for `table`; throws as ListSecondaryIndexes does.
+SecondaryIndexDef ReadSecondaryIndexDef(const Table& table, const platform::FilePath& xFile);
 
 // Why the engine cannot build `def` for `table` (when it holds records, if
 // `withRecords`), or an empty text when it can. Index files are built for

@@ -1,11 +1,13 @@
 #include "tables/engine/table_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/winpath.h"
+#include "tables/engine/companions.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/file_change.h"
 #include "tables/engine/format.h"
@@ -135,6 +137,99 @@ void CheckPrimaryIndex(Table& t, const std::vector<IndexEntry>& chain, TableChec
   }
 }
 
+bool IsTableEnding(const QString& ext) {
+  return ext.compare(QStringLiteral("DB"), Qt::CaseInsensitive) == 0 || IsCompanionExtension(ext);
+}
+
+// What an interrupted write leaves beside a table when no journal speaks for
+// it: files under the scratch and aside names of a change whose journal never
+// reached the device, and those of earlier versions of this program
+// ("Kassa.X02~" and "Kassa.X02-" while an index was rebuilt, "Kassa.~DB" and
+// "Kassa.~X" while a table or its .PX was written).
+bool IsLeftOver(const QString& name, const QString& stem) {
+  if (!name.startsWith(stem, Qt::CaseInsensitive)) return false;
+  const QString rest = name.mid(stem.size());
+  if (rest.compare(QStringLiteral("~DB"), Qt::CaseInsensitive) == 0 ||
+      rest.compare(QStringLiteral("~X"), Qt::CaseInsensitive) == 0) {
+    return true;
+  }
+  for (const QString& suffix : {QStringLiteral("~new"), QStringLiteral("~old")}) {
+    if (rest.endsWith(suffix, Qt::CaseInsensitive) && IsTableEnding(rest.chopped(suffix.size()))) return true;
+  }
+  return (rest.endsWith(u'~') || rest.endsWith(u'-')) && IsCompanionExtension(rest.chopped(1));
+}
+
+// The index files of `t` whose partner is missing, and the left-overs
+// beside it, as its folder lists them.
+struct IndexFiles {
+  std::vector<platform::FilePath> loneY;     // .Ynn/.YGn without its .X file
+  std::vector<platform::FilePath> leftOvers;
+};
+
+IndexFiles ScanIndexFiles(const Table& t) {
+  const QString leaf = t.Path().Leaf();
+  const QString stem = leaf.left(leaf.size() - platform::winpath::Extension(leaf).size());  // "Kassa."
+  std::vector<platform::DirEntry> entries;
+  const platform::ErrorCode rc = platform::ListDirectory(t.Path().Parent(), &entries);
+  if (rc != platform::kOk) ThrowIoError(kReadFailure, t.Path().Parent().Name(), rc);
+  IndexFiles out;
+  QStringList names;
+  for (const platform::DirEntry& e : entries) {
+    if (!e.isDirectory) names << e.name.toUpper();
+  }
+  for (const platform::DirEntry& e : entries) {
+    if (e.isDirectory) continue;
+    if (IsLeftOver(e.name, stem)) {
+      out.leftOvers.push_back(t.Path().Sibling(e.name));
+      continue;
+    }
+    const QString ext = e.name.mid(stem.size()).toUpper();
+    if (!e.name.startsWith(stem, Qt::CaseInsensitive) || !IsCompanionExtension(ext) || ext[0] != u'Y') continue;
+    if (!names.contains(stem.toUpper() + u'X' + ext.mid(1))) out.loneY.push_back(t.Path().Sibling(e.name));
+  }
+  const auto byName = [](const platform::FilePath& a, const platform::FilePath& b) {
+    return a.Leaf().compare(b.Leaf(), Qt::CaseInsensitive) < 0;
+  };
+  std::sort(out.loneY.begin(), out.loneY.end(), byName);
+  std::sort(out.leftOvers.begin(), out.leftOvers.end(), byName);
+  return out;
+}
+
+// The .X file that belongs to `y` ("Kassa.Y02" -> "Kassa.X02").
+platform::FilePath IndexDataOf(const platform::FilePath& y) {
+  QString x = y.Leaf();
+  const qsizetype at = x.size() - 3;
+  x[at] = x[at].isLower() ? u'x' : u'X';
+  return y.Sibling(x);
+}
+
+// The definitions of the indexes whose .X file is missing while their .Y
+// is there, read from a copy that an interrupted rebuild left; an index
+// without such a copy has lost what it was over.
+std::vector<SecondaryIndexDef> MissingIndexes(const Table& t, const IndexFiles& files, QStringList* lost) {
+  std::vector<SecondaryIndexDef> found;
+  for (const platform::FilePath& y : files.loneY) {
+    const platform::FilePath x = IndexDataOf(y);
+    bool read = false;
+    for (const platform::FilePath& copy : files.leftOvers) {
+      if (read || !copy.Leaf().startsWith(x.Leaf(), Qt::CaseInsensitive)) continue;
+      try {
+        SecondaryIndexDef def = ReadSecondaryIndexDef(t, copy);
+        def.fileName = x;
+        found.push_back(std::move(def));
+        read = true;
+      } catch (const EDBEngineError&) {
+        // Not a readable copy: the next one may be.
+      }
+    }
+    if (!read && lost != nullptr) {
+      *lost << Finding(y.Name(), QStringLiteral("its index file %1 is missing, and with it what the index was over; "
+                                                "it cannot be rebuilt").arg(x.Leaf()));
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 QString ErrorFinding(const EDBEngineError& e, const QString& file) {
@@ -187,10 +282,20 @@ TableCheck CheckTable(const platform::FilePath& dbName, const QString& password)
     out.findings << found;
     out.staleIndexes << def.fileName.Name();
   }
+  const IndexFiles files = ScanIndexFiles(*t);
+  for (const SecondaryIndexDef& def : MissingIndexes(*t, files, &out.findings)) {
+    out.findings << Finding(def.fileName.Name(), QStringLiteral("missing while %1 is there")
+                                                     .arg(SecondaryIndexCompanion(def.fileName).Leaf()));
+    out.staleIndexes << def.fileName.Name();
+  }
+  for (const platform::FilePath& file : files.leftOvers) {
+    out.findings << Finding(file.Name(), QStringLiteral("left over by an interrupted write"));
+    out.leftOvers << file.Name();
+  }
   return out;
 }
 
-QStringList RepairIndexes(const platform::FilePath& dbName, const QString& password, const TableCheck& foundFirst) {
+Repair RepairIndexes(const platform::FilePath& dbName, const QString& password, const TableCheck& foundFirst) {
   const platform::FilePath db = Table::DbName(dbName);
   TableCheck found = foundFirst;
   if (found.unfinishedChange) {
@@ -200,11 +305,13 @@ QStringList RepairIndexes(const platform::FilePath& dbName, const QString& passw
   if (!found.dataIntact) {
     ThrowEngineError(kFileCorrupt, db.Name(), QStringLiteral("The data records are damaged; indexes are not rebuilt from them."));
   }
-  QStringList rebuilt;
-  if (found.staleIndexes.isEmpty()) return rebuilt;
+  Repair done;
+  if (found.staleIndexes.isEmpty() && found.leftOvers.isEmpty()) return done;
   // Held against every other open while the indexes are replaced.
   std::unique_ptr<Table> t = Table::Open(db, OpenOptions{false, password, true});
   std::vector<SecondaryIndexDef> defs = ListSecondaryIndexes(*t);
+  const IndexFiles files = ScanIndexFiles(*t);
+  for (SecondaryIndexDef& def : MissingIndexes(*t, files, nullptr)) defs.push_back(std::move(def));
   std::vector<platform::FilePath> companions;
   for (const char* ext : {"PX", "MB", "LCK"}) {
     companions.push_back(Table::CompanionName(t->Path(), QString::fromLatin1(ext)));
@@ -231,20 +338,24 @@ QStringList RepairIndexes(const platform::FilePath& dbName, const QString& passw
     PlanSecondaryIndex(change, def);
     stale.push_back(&def);
   }
+  for (const platform::FilePath& file : files.leftOvers) {
+    change.Remove(file);
+    done.removed << file.Name();
+  }
   change.Begin();
   if (pxStale) {
     TableCheck scan;
     const std::vector<IndexEntry> chain = CheckData(*t, &scan);
     if (!scan.dataIntact) ThrowEngineError(kFileCorrupt, t->Name(), scan.findings.join(u' '));
     change.WriteScratch(px, BuildIndexFile(t->Header(), chain, px.Leaf(), f::kPrimaryIndex));
-    rebuilt << px.Name();
+    done.rebuilt << px.Name();
   }
   for (const SecondaryIndexDef* def : stale) {
     WriteSecondaryIndex(change, *t, *def);
-    rebuilt << def->fileName.Name();
+    done.rebuilt << def->fileName.Name();
   }
   change.Commit();
-  return rebuilt;
+  return done;
 }
 
 }  // namespace tables::engine

@@ -28,6 +28,10 @@ struct TableCheck {
   // be finished: the only finding, since the files are neither the old
   // table nor the new one until then.
   bool unfinishedChange = false;
+  // Files beside the table that interrupted writes left without a journal
+  // (old versions' scratch and backup files, and a change's own whose
+  // journal never reached the device): --repair removes them.
+  QStringList leftOvers;
 };
 
 // Checks the table `dbName`, changing nothing (an interrupted change is
@@ -36,11 +40,18 @@ struct TableCheck {
 TableCheck CheckTable(const platform::FilePath& dbName, const QString& password = QString());
 
 // Finishes an interrupted change that `found` reports, then rebuilds the
-// indexes that are damaged or stale from the table's records, as one change
-// of the table's files, while the table is held against every other
+// indexes that are damaged, stale or missing beside their partner file
+// (from the records, with the definition of a missing .X taken from a copy
+// that an interrupted rebuild left) and removes the left-overs, as one
+// change of the table's files, while the table is held against every other
 // program; the data records are not touched. Fails with kTableBusy when
 // another program has the table or one of its files open, and refuses
-// (kFileCorrupt) when the data is not intact. Returns the files rebuilt.
-QStringList RepairIndexes(const platform::FilePath& dbName, const QString& password, const TableCheck& found);
+// (kFileCorrupt) when the data is not intact. Returns the files rebuilt or
+// removed.
+struct Repair {
+  QStringList rebuilt;  // index files written anew
+  QStringList removed;  // left-overs
+};
+Repair RepairIndexes(const platform::FilePath& dbName, const QString& password, const TableCheck& found);
 
 }  // namespace tables::engine

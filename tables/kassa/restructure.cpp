@@ -40,6 +40,8 @@ void PrepareRun(const platform::Folder& dir) {
 QString Restructure(TQuery& query, const platform::Folder& dbDir, const ScratchEdit& writeEdit) {
   const platform::Folder& dir = DatabaseFolder(dbDir);
   engine::RefuseLinkedTableFiles(Db(dir, "Kassa"));
+  engine::RefuseLetterCaseTwins(Db(dir, "Kassa"));
+  engine::RefuseLetterCaseTwins(Db(dir, "Kassa0"));
   PrepareRun(dir);
   const QString editText = writeEdit(CreateLines());
 

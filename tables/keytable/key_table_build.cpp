@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/folder.h"
+#include "tables/engine/file_change.h"
 #include "tables/engine/linked_files.h"
 #include "tables/keytable/key_line.h"
 #include "tables/keytable/key_text_reader.h"
@@ -11,6 +12,7 @@ namespace tables::keytable {
 
 void CreateKeyTable(TQuery& query, TTable& table, const platform::Folder& dir, const QString& statement) {
   engine::RefuseLinkedTableFiles(dir.File(kKeyTableFile));
+  engine::RefuseLetterCaseTwins(dir.File(kKeyTableFile));
   query.SetDatabaseName(dir);
   table.Close();
   // Replacing the statement closes a result the grid showed, which may be

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "tables/engine/secondary_index.h"
 #include "tables/engine/table.h"
 #include "tables/engine/table_check.h"
+#include "tests/support/kill_at_call.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_layout.h"
 #include "tests/tables/engine/engine_test_util.h"
@@ -182,6 +184,86 @@ TEST_F(TablecheckTest, DamagedDataIsReportedAndNotRepaired) {
   EXPECT_NE(r.out.find("T.DB: The file is shorter than its blocks."), std::string::npos) << r.out;
 }
 
+// A change of the table's files that a killed process left: the check
+// names it and changes nothing; --repair finishes it.
+TEST_F(TablecheckTest, AnUnfinishedChangeIsAFindingThatRepairFinishes) {
+  // Killed at its first rename: the records are in, the new indexes wait.
+  ASSERT_EQ(testsupport::RunKilledBeforeCall(
+                1, [this] { Add(300, 400); },
+                [](platform::SystemCall call) { return call == platform::SystemCall::kRenameNoReplace; }),
+            testsupport::KillOutcome::kKilled);
+  std::map<std::string, QByteArray> before;
+  for (const auto& e : fs::directory_iterator(layout_.DriveC())) {
+    if (e.is_regular_file()) before[e.path().filename().string()] = layout_.ReadFile(e.path().filename().string());
+  }
+  ASSERT_EQ(before.count("T.DB~journal"), 1u);
+  ToolResult r = Check(Path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "T.DB~journal: an interrupted change of the table's files is not finished\n");
+  for (const auto& [name, bytes] : before) EXPECT_EQ(layout_.ReadFile(name), bytes) << name;
+
+  r = Check("--repair " + Path());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\nok\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(layout_.Exists("T.DB~journal"));
+  EXPECT_EQ(enginetest::ReadAll(kTable).size(), 400u);
+}
+
+// An index file whose partner is gone: an .X without its .Y is rebuilt from
+// its own definition. An .X lost between the two renames of an earlier
+// version's rebuild (its old copy "T.X02-" and its new one "T.X02~" beside)
+// is found through its .Y and rebuilt from a copy's definition, and the
+// copies go; without any copy what it was over is lost, which is said.
+TEST_F(TablecheckTest, AnIndexFileWithoutItsPartnerIsFoundAndRebuilt) {
+  const QByteArray x = layout_.ReadFile("T.X02");
+  const QByteArray y = layout_.ReadFile("T.Y02");
+  struct Case {
+    const char* name;
+    std::function<void(TablecheckTest&)> apply;
+    std::vector<std::string> findings;  // a part of each line, in order
+    bool repairs;
+  };
+  const Case cases[] = {
+      {"no .Y", [](TablecheckTest& t) { fs::remove(t.layout_.Host("T.Y02")); }, {"T.Y02: The index is missing."}, true},
+      {"no .X, the copies of an interrupted rebuild beside",
+       [&](TablecheckTest& t) {
+         fs::rename(t.layout_.Host("T.X02"), t.layout_.Host("T.X02-"));
+         t.layout_.WriteFile("T.X02~", x);
+         t.layout_.WriteFile("T.Y02~", y);
+       },
+       {"T.X02: missing while T.Y02 is there", "T.X02-: left over", "T.X02~: left over", "T.Y02~: left over"},
+
+       true},
+      {"no .X and nothing to rebuild it from", [](TablecheckTest& t) { fs::remove(t.layout_.Host("T.X02")); },
+       {"T.Y02: its index file T.X02 is missing"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(layout_.DriveC())) {
+      if (e.path().filename().string().rfind("T.", 0) == 0 && e.path().filename() != "T.DB" && e.path().filename() != "T.PX") {
+        fs::remove(e.path());
+      }
+    }
+    layout_.WriteFile("T.X02", x);
+    layout_.WriteFile("T.Y02", y);
+    c.apply(*this);
+    ToolResult r = Check(Path());
+    EXPECT_EQ(r.status, 1);
+    std::size_t at = 0;
+    for (const std::string& finding : c.findings) {
+      at = r.out.find(finding, at);
+      EXPECT_NE(at, std::string::npos) << finding << " in\n" << r.out;
+    }
+    r = Check("--repair " + Path());
+    EXPECT_EQ(r.status, c.repairs ? 0 : 1) << r.out;
+    if (c.repairs) {
+      EXPECT_EQ(Check(Path()).out, "ok\n");
+      EXPECT_TRUE(layout_.Exists("T.X02") && layout_.Exists("T.Y02"));
+      for (const char* left : {"T.X02-", "T.X02~", "T.Y02~"}) EXPECT_FALSE(layout_.Exists(left)) << left;
+    }
+  }
+}
+
 TEST_F(TablecheckTest, RepairWaitsForOtherHoldersOfTheTable) {
   layout_.WriteFile("T.X02", layout_.ReadFile("T.X02").left(0x800 + 100));
   const te::TableCheck found = te::CheckTable(kTable);
@@ -195,7 +277,7 @@ TEST_F(TablecheckTest, RepairWaitsForOtherHoldersOfTheTable) {
     EXPECT_EQ(ErrorOf([&] { te::RepairIndexes(kTable, QString(), found); }), te::kTableBusy);
     EXPECT_EQ(layout_.ReadFile("T.X02").size(), 0x800 + 100);
   }
-  EXPECT_EQ(te::RepairIndexes(kTable, QString(), found), QStringList{QStringLiteral("C:\\T.X02")});
+  EXPECT_EQ(te::RepairIndexes(kTable, QString(), found).rebuilt, QStringList{QStringLiteral("C:\\T.X02")});
   EXPECT_TRUE(te::CheckTable(kTable).findings.isEmpty());
 }
 
@@ -206,7 +288,7 @@ enum class Kind {
   kBrokenIndex,   // Broken.Db: its .X02 cut short
   kBadHeader,     // Bad.DB: no table at all
   kHeldBroken,    // Held.DB: its .X02 cut short, its .DB open in this process
-  kNotTables,     // notes.txt, Kassa.DB~old and a folder Sub.DB
+  kNotTables,     // notes.txt, Kassa.DB.bak and a folder Sub.DB
 };
 
 struct FolderCase {
@@ -279,7 +361,7 @@ TEST(TablecheckFolderTest, ChecksAndRepairsEveryTableOfAFolder) {
         case Kind::kBadHeader: layout.WriteFile(folder + "/Bad.DB", QByteArray(100, '\x01')); break;
         case Kind::kNotTables:
           layout.WriteFile(folder + "/notes.txt", "Kassa.DB\n");
-          layout.WriteFile(folder + "/Kassa.DB~old", QByteArray(100, '\x01'));
+          layout.WriteFile(folder + "/Kassa.DB.bak", QByteArray(100, '\x01'));
           layout.MakeDir(folder + "/Sub.DB");
           break;
       }

@@ -7,10 +7,12 @@
 // status: 0 without findings, 1 with findings or on an error (its message on
 // stderr), 2 for wrong usage; for a folder the worst of its tables.
 //
-// --repair rebuilds every index found damaged or stale from the data
-// records, beside its file and renamed into place, while holding the table
-// against every other program; it never changes the data records. It prints
-// the findings, one "<file>: rebuilt" line per index, then checks again and
+// --repair finishes an interrupted change of the table's files, rebuilds
+// every index found damaged, stale or missing beside its partner from the
+// data records and removes what interrupted writes left, as one change of
+// the table's files, while holding the table against every other program; it
+// never changes the data records. It prints the findings, one "<file>:
+// removed" line per left-over and one "<file>: rebuilt" per index, then checks again and
 // prints that result; the exit status is that of the second check. Damaged
 // data is reported, not repaired. In a folder it does so table by table, and
 // a table it cannot check or mend does not stop the others.
@@ -76,7 +78,11 @@ int CheckTable(const platform::FilePath& db, const Options& options, const QStri
     Print(db.Leaf() + QStringLiteral(": the data records are damaged; no index was rebuilt"));
     return 1;
   }
-  for (const QString& rebuilt : te::RepairIndexes(db, options.password, check)) {
+  const te::Repair repair = te::RepairIndexes(db, options.password, check);
+  for (const QString& removed : repair.removed) {
+    Print(platform::winpath::FileName(removed) + QStringLiteral(": removed"));
+  }
+  for (const QString& rebuilt : repair.rebuilt) {
     Print(platform::winpath::FileName(rebuilt) + QStringLiteral(": rebuilt"));
   }
   return Report(te::CheckTable(db, options.password), okLine);

@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "tables/engine/executor.h"
+#include "tables/engine/secondary_index.h"
 #include "tables/engine/table.h"
 #include "tests/app/window/keytable_fixture.h"
 #include "tests/tables/engine/pxpeer.h"
@@ -183,6 +184,54 @@ TEST_F(KeyTableBuildWindow, FailedStatementLeavesTable1AndTheOldTableAlone) {
   EXPECT_TRUE(form_->Table1.TableName().isEmpty());
   EXPECT_EQ(layout_.ReadFile("Morvalla/Tangenter.DB"), old);
   platform::SetReadOnly(kTablePath, false);
+}
+
+// An old key table with a primary index, a secondary index and validity
+// checks (as another tool may leave it) goes with all its files: the new
+// table meets none of them.
+TEST_F(KeyTableBuildWindow, TheOldTableGoesWithAllItsFiles) {
+  te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Morvalla")),
+              QStringLiteral("CREATE TABLE Tangenter ( Kassanr Integer, Tangent Integer, Vara Char(20), "
+                             "Primary Key(Kassanr,Tangent))"));
+  te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Morvalla")),
+              QStringLiteral("INSERT INTO Tangenter (Kassanr,Tangent,Vara) VALUES (9, 9, 'Gammal')"));
+  {
+    std::unique_ptr<te::Table> old = te::Table::Open(kTablePath);
+    te::SecondaryIndexDef vara;
+    vara.fileName = QStringLiteral("C:\\Morvalla\\Tangenter.X03");
+    vara.name = QStringLiteral("Vara");
+    vara.fields = {2};
+    te::BuildSecondaryIndex(*old, vara);
+  }
+  layout_.WriteFile("Morvalla/Tangenter.VAL", "validity checks of the old table");
+  WriteKeys("1,1,Kaffe\r\n");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    messages_.clear();
+    Click6();
+    EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+    EXPECT_EQ(messages_, QStringList{kCreated});
+    for (const char* gone : {"PX", "X03", "Y03", "VAL"}) {
+      EXPECT_FALSE(layout_.Exists(std::string("Morvalla/Tangenter.") + gone)) << gone;
+    }
+    EXPECT_EQ(ReadThroughEngine(), (std::vector<te::Record>{{std::int64_t{1}, std::int64_t{1}, QStringLiteral("Kaffe")}}));
+  }
+}
+
+TEST_F(KeyTableBuildWindow, NamesThatDifferOnlyInLetterCaseAreRefused) {
+  WriteKeys("1,1,Kaffe\r\n");
+  Click6();
+  ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  form_->Table1.Close();
+  layout_.WriteFile("Morvalla/TANGENTER.DB", layout_.ReadFile("Morvalla/Tangenter.DB"));
+  const QByteArray mine = layout_.ReadFile("Morvalla/Tangenter.DB");
+  messages_.clear();
+  Click6();
+  ASSERT_EQ(failures_.size(), 1);
+  EXPECT_TRUE(failures_[0].contains(QStringLiteral("differ only in letter case"))) << failures_[0].toStdString();
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_EQ(layout_.ReadFile("Morvalla/Tangenter.DB"), mine);
+  EXPECT_TRUE(layout_.Exists("Morvalla/TANGENTER.DB"));
 }
 
 }  // namespace

@@ -6,7 +6,18 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "app/InstallU.h"
 #include "app/messages/box_hook.h"
@@ -147,6 +158,80 @@ TEST_F(RestructTest, OneMessageAfterTheGridNamesWhatCouldNotFollow) {
   EXPECT_TRUE(gridShown);
   EXPECT_FALSE(layout_.Exists("Morvalla/Kassa.VAL"));
   onMessage_ = nullptr;
+}
+
+// The files of the data folder with their bytes.
+std::map<std::string, QByteArray> FolderFiles(const std::string& host) {
+  std::map<std::string, QByteArray> files;
+  for (const auto& e : std::filesystem::directory_iterator(host)) {
+    QFile f(QString::fromStdString(e.path().string()));
+    if (e.is_regular_file() && f.open(QIODevice::ReadOnly)) files[e.path().filename().string()] = f.readAll();
+  }
+  return files;
+}
+
+// A data folder that the suite's account shares with the operator through
+// a group: the new sales table keeps the old one's mode, group and owner, so
+// that the registers may still write it.
+TEST_F(RestructTest, TheNewSalesTableKeepsTheModeAndGroupOfTheOld) {
+  if (getuid() != 0) GTEST_SKIP() << "files of another owner and group need privileges to make";
+  WriteKassa();
+  const uid_t suite = 1234;
+  const gid_t shop = 4321;
+  for (const char* file : {"Morvalla", "Morvalla/Kassa.DB", "Morvalla/Kassa.PX"}) {
+    ASSERT_EQ(chown(layout_.Host(file).c_str(), suite, shop), 0) << file;
+  }
+  ASSERT_EQ(chmod(layout_.Host("Morvalla").c_str(), 02775), 0);
+  ASSERT_EQ(chmod(layout_.Host("Morvalla/Kassa.DB").c_str(), 0664), 0);
+  ASSERT_EQ(chmod(layout_.Host("Morvalla/Kassa.PX").c_str(), 0664), 0);
+  const mode_t umask = ::umask(022);
+  app::TForm2 form;
+  FromLoop(form, &app::TForm2::FormActivate);
+  FromLoop(form, &app::TForm2::Button8Click);
+  ::umask(umask);
+  ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  for (const char* file : {"Morvalla/Kassa.DB", "Morvalla/Kassa.PX"}) {
+    SCOPED_TRACE(file);
+    struct stat st {};
+    ASSERT_EQ(stat(layout_.Host(file).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(st.st_gid, shop);
+    EXPECT_EQ(st.st_uid, suite);
+  }
+}
+
+// Two tables whose names differ only in letter case (a Linux folder holds
+// both): which one is meant cannot be known, so nothing is touched.
+TEST_F(RestructTest, NamesThatDifferOnlyInLetterCaseAreRefusedBeforeAnythingChanges) {
+  const struct {
+    const char* what;
+    std::vector<const char*> copies;  // further names for copies of Kassa's files
+  } cases[] = {
+      {"another KASSA beside", {"KASSA.DB", "KASSA.PX"}},
+      {"a stray index in other letter case", {"kassa.px"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(layout_.Host("Morvalla"));
+    layout_.WriteFile("Morvalla/Logo.jpg", fixtures::LogoJpeg());
+    WriteKassa();
+    for (const char* copy : c.copies) {
+      const char* from = std::string(copy).ends_with("DB") || std::string(copy).ends_with("db") ? "Morvalla/Kassa.DB" : "Morvalla/Kassa.PX";
+      layout_.WriteFile(std::string("Morvalla/") + copy, layout_.ReadFile(from));
+    }
+    const std::map<std::string, QByteArray> before = FolderFiles(layout_.Host("Morvalla"));
+    failures_.clear();
+    tables::engine::Session::Get().ResetForTest();
+    app::TForm2 form;
+    FromLoop(form, &app::TForm2::FormActivate);
+    FromLoop(form, &app::TForm2::Button8Click);
+    ASSERT_EQ(failures_.size(), 1);
+    EXPECT_TRUE(failures_[0].contains(QStringLiteral("differ only in letter case"))) << failures_[0].toStdString();
+    EXPECT_TRUE(std::any_of(c.copies.begin(), c.copies.end(),
+                            [&](const char* copy) { return failures_[0].contains(QString::fromLatin1(copy)); }))
+        << failures_[0].toStdString();
+    EXPECT_EQ(FolderFiles(layout_.Host("Morvalla")), before);
+  }
 }
 
 }  // namespace
