@@ -63,9 +63,9 @@ std::vector<SecondaryIndexDef> ListSecondaryIndexes(Table& table);
 // Why the engine cannot build `def` for `table` (when it holds records, if
 // `withRecords`), or an empty text when it can. Index files are built for
 // unencrypted tables of level 4 and later; the record layout and order are
-// known for ascending, case-sensitive indexes of keyed tables (over Alpha
-// fields only in the 'ascii' sort order), other indexes are built only for
-// an empty table.
+// known for ascending, case-sensitive indexes of keyed tables, other indexes
+// are built only for an empty table. Over Alpha fields in a sort order other
+// than 'ascii' the records decide as the index is built (key_collation.h).
 QString CannotBuildReason(const Table& table, const SecondaryIndexDef& def, bool withRecords);
 
 // An .X record as stored: the key bytes (indexed and key fields) and the
@@ -76,7 +76,8 @@ struct SecondaryRecord {
 };
 
 // The records `def` must hold for the current records of `table`, in index
-// order. Throws kNotSupported when CannotBuildReason says so.
+// order. Throws kNotSupported when CannotBuildReason says so, and naming two
+// keys when the table's sort order leaves their order unknown.
 std::vector<SecondaryRecord> ExpectedSecondaryRecords(Table& table, const SecondaryIndexDef& def);
 
 // The records of the .X file of `def` in its chain order (read with the
@@ -96,7 +97,7 @@ QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def,
 
 // Builds the .X and .Y files of `def` from the records of `table`: written
 // beside them and renamed into place, so that a failure leaves the old files.
-// Throws kNotSupported when CannotBuildReason says so.
+// Throws kNotSupported as ExpectedSecondaryRecords does.
 void BuildSecondaryIndex(Table& table, const SecondaryIndexDef& def);
 
 // Several indexes rebuilt as one step: Prepare writes every new file beside

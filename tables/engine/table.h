@@ -17,7 +17,9 @@
 // keyed table the buffer is sorted and merged into the blocks in key order,
 // splitting full blocks, and the .PX is rewritten; when any buffered record
 // has the key of a stored or another buffered record, Flush() stores none of
-// them and fails with kKeyViolation. Data blocks are written before the
+// them and fails with kKeyViolation; so it does, with kNotSupported, when the
+// table's sort order leaves the order of a record and its neighbour unknown
+// (key_collation.h). Data blocks are written before the
 // header that counts them, so a process killed mid-write leaves either the
 // old table or one whose counts no longer match its blocks, which reads as
 // an error, never as a table with wrong records. A flush that fails with an
@@ -44,6 +46,7 @@ namespace tables::engine {
 class BlobFile;
 class Charset;
 class Cursor;
+class KeyCollation;
 
 struct OpenOptions {
   bool write = false;
@@ -164,6 +167,8 @@ class Table {
   std::uint32_t pendingAutoInc_ = 0;
   int autoIncField_ = -1;
 
+  // Keyed tables whose key order is not byte order (key_collation.h).
+  std::shared_ptr<const KeyCollation> collation_;
   bool directoryLoaded_ = false;
   std::vector<IndexEntry> directory_;  // keyed tables: the data blocks in chain order (keyed_merge.cpp)
   Undo* undo_ = nullptr;         // set while a flush runs
