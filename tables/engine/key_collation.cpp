@@ -262,10 +262,4 @@ QString KeyCollation::UnknownOrderText(const std::uint8_t* a, const std::uint8_t
       .arg(sortName_, KeyText(a), KeyText(b));
 }
 
-bool MayFollow(const KeyCollation* collation, const std::uint8_t* a, const std::uint8_t* b, std::size_t keyLength) {
-  if (collation == nullptr) return std::memcmp(a, b, keyLength) < 0;
-  const KeyCollation::Order o = collation->Agree(a, b);
-  return o == KeyCollation::Order::kLess || o == KeyCollation::Order::kUnknown;
-}
-
 }  // namespace tables::engine

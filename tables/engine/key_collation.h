@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -98,6 +99,11 @@ class KeyCollation {
 // `a`: not when they are equal, nor when `b` comes first by their bytes (no
 // collation) or under every rule of `collation`. Where the rules differ the
 // vendor's order may be either.
-bool MayFollow(const KeyCollation* collation, const std::uint8_t* a, const std::uint8_t* b, std::size_t keyLength);
+inline bool MayFollow(const KeyCollation* collation, const std::uint8_t* a, const std::uint8_t* b,
+                      std::size_t keyLength) {
+  if (collation == nullptr) return std::memcmp(a, b, keyLength) < 0;
+  const KeyCollation::Order o = collation->Agree(a, b);
+  return o == KeyCollation::Order::kLess || o == KeyCollation::Order::kUnknown;
+}
 
 }  // namespace tables::engine

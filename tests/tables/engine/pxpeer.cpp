@@ -45,6 +45,20 @@ void OnError(pxdoc_t*, int, const char* msg, void*) {
   if (g_error != nullptr && g_error->empty()) *g_error = msg;
 }
 
+// The file opened by pxlib, its failures reported in `error`; null when it
+// cannot be opened.
+pxdoc_t* OpenDoc(const std::string& hostPath, std::string* error) {
+  error->clear();
+  g_error = error;
+  pxdoc_t* doc = PX_new2(OnError, nullptr, nullptr, nullptr);
+  if (PX_open_file(doc, hostPath.c_str()) < 0) {
+    PX_delete(doc);
+    if (error->empty()) *error = "cannot open";
+    return nullptr;
+  }
+  return doc;
+}
+
 }  // namespace
 
 std::string Canonical(const te::FieldDef& field, const te::Value& v, const te::Charset& charset,
@@ -87,14 +101,8 @@ std::string Canonical(const te::FieldDef& field, const te::Value& v, const te::C
 }
 
 bool ReadRecordBytes(const std::string& hostPath, std::vector<std::string>* out, std::string* error) {
-  error->clear();
-  g_error = error;
-  pxdoc_t* doc = PX_new2(OnError, nullptr, nullptr, nullptr);
-  if (PX_open_file(doc, hostPath.c_str()) < 0) {
-    PX_delete(doc);
-    if (error->empty()) *error = "cannot open";
-    return false;
-  }
+  pxdoc_t* doc = OpenDoc(hostPath, error);
+  if (doc == nullptr) return false;
   const int size = PX_get_recordsize(doc);
   std::vector<char> buf(static_cast<std::size_t>(size) + 16);
   bool ok = true;
@@ -109,14 +117,8 @@ bool ReadRecordBytes(const std::string& hostPath, std::vector<std::string>* out,
 }
 
 bool Read(const std::string& hostPath, PeerTable* out, std::string* error) {
-  error->clear();
-  g_error = error;
-  pxdoc_t* doc = PX_new2(OnError, nullptr, nullptr, nullptr);
-  if (PX_open_file(doc, hostPath.c_str()) < 0) {
-    PX_delete(doc);
-    if (error->empty()) *error = "cannot open";
-    return false;
-  }
+  pxdoc_t* doc = OpenDoc(hostPath, error);
+  if (doc == nullptr) return false;
   const bool recode = doc->px_head->px_doscodepage != 0;
   if (recode) PX_set_targetencoding(doc, "UTF-8");
   // pxlib 0.6.8 overruns its stack reading .MB headers, so blob values are
