@@ -85,9 +85,9 @@ struct KeyCollation::Weights {
         accent[up][b] = byteOf(fold(u), self);
         primary[0][up][b] = accent[up][b];
         primary[1][up][b] = byteOf(fold(base), accent[up][b]);
-        const bool upper = QChar::isUpper(u), lower = QChar::isLower(u);
-        letterCase[up][b] = (up != 0 ? lower : upper) ? 2 : 1;
       }
+      letterCase[1][b] = QChar::isLower(u) ? 2 : 1;  // upper case first
+      letterCase[0][b] = QChar::isUpper(u) ? 2 : 1;
       const QString s850 = QString::fromUcs4(&u, 1);
       in850[b] = cp850 && cp850->Missing(s850) < 0 ? static_cast<std::uint8_t>(cp850->Encode(s850, 1).at(0))
                                                    : static_cast<std::uint16_t>(kMissingIn850 + b);
@@ -216,15 +216,19 @@ int KeyCollation::CompareTextLevel(const TextRule& rule, int level, const std::u
   const Weights& w = *weights_;
   const int accents = rule.order == TextOrder::kAccentsFolded ? 1 : 0;
   const int up = rule.foldToUpper ? 1 : 0;
-  const std::array<std::uint16_t, 256>& table = rule.order == TextOrder::kBytesIn850 ? w.in850
-                                                : level == 1                         ? w.primary[accents][up]
-                                                : level == 2                         ? w.accent[up]
-                                                                                     : w.letterCase[rule.upperFirst ? 1 : 0];
+  const std::array<std::uint16_t, 256>* table = &w.letterCase[rule.upperFirst ? 1 : 0];
+  if (rule.order == TextOrder::kBytesIn850) {
+    table = &w.in850;
+  } else if (level == 1) {
+    table = &w.primary[accents][up];
+  } else if (level == 2) {
+    table = &w.accent[up];
+  }
   for (int i = 0; i < size; ++i) {
     const std::uint8_t ca = a[i], cb = b[i];
     if (ca == 0 && cb == 0) return 0;  // both texts end here
-    const int wa = ca == 0 ? 0 : table[ca];
-    const int wb = cb == 0 ? 0 : table[cb];
+    const int wa = ca == 0 ? 0 : (*table)[ca];
+    const int wb = cb == 0 ? 0 : (*table)[cb];
     if (wa == wb) continue;
     if (wa >= kMissingIn850 || wb >= kMissingIn850) return kNoPlace;
     return wa < wb ? -1 : 1;

@@ -67,7 +67,8 @@ void Table::FlushKeyed() {
   for (std::size_t i = 1; i < pendingCount_ && inOrder; ++i) {
     const std::uint8_t* a = base + (i - 1) * recordSize;
     const std::uint8_t* b = base + i * recordSize;
-    inOrder = (collation != nullptr ? collation->Compare(a, b) : std::memcmp(a, b, static_cast<std::size_t>(keyLen))) <= 0;
+    inOrder = (collation != nullptr ? collation->Compare(a, b)
+                                    : std::memcmp(a, b, static_cast<std::size_t>(keyLen))) <= 0;
   }
   std::vector<std::uint32_t> order(pendingCount_);
   if (inOrder) {

@@ -64,7 +64,9 @@ std::map<std::uint8_t, SortOrder>& Replaced() {
 }  // namespace
 
 QString RuleName(const TextRule& rule) {
-  const auto caseFirst = [&] { return rule.upperFirst ? QStringLiteral("upper case first") : QStringLiteral("lower case first"); };
+  const auto caseFirst = [&] {
+    return rule.upperFirst ? QStringLiteral("upper case first") : QStringLiteral("lower case first");
+  };
   switch (rule.order) {
     case TextOrder::kBytes: return QStringLiteral("bytes");
     case TextOrder::kBytesIn850: return QStringLiteral("bytes in code page 850");

@@ -47,7 +47,8 @@ std::vector<IndexEntry> CheckData(Table& t, TableCheck* out) {
       }
       ++chain.back().count;
       if (h.Keyed()) {
-        if (prev != nullptr && !MayFollow(collation.get(), prevKey.data(), r, static_cast<std::size_t>(keyLength)) && out->dataIntact) {
+        if (prev != nullptr && out->dataIntact &&
+            !MayFollow(collation.get(), prevKey.data(), r, static_cast<std::size_t>(keyLength))) {
           out->findings << Finding(t.Name(), QStringLiteral("records out of key order (record %1, block %2)")
                                                  .arg(record).arg(cursor->CurrentBlock()));
           out->dataIntact = false;

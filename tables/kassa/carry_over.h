@@ -48,7 +48,9 @@ OldKassa InspectOldKassa(const platform::FilePath& kassaDb);
 QString InsertStatement(const OldKassa& old);
 
 // The definition `created` (the new layout as the statement made it) in the
-// old table's format and protection.
+// old table's format and protection. An old sort order other than 'ascii'
+// is kept as SortOrderNotice (sort_order_kept.h) allows, which reads the old
+// records.
 engine::TableDef NewKassaDef(const engine::TableHeader& created, const OldKassa& old);
 
 // Makes the empty table `kassa0Db` (created by the statement) take the old
