@@ -105,6 +105,24 @@ QByteArray Charset::EncodeWithConverter(QStringView text) const {
   return out;
 }
 
+qsizetype Charset::Missing(QStringView text) const {
+  if (singleByte_) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const char16_t u = text[i].unicode();
+      if (u < 0x80 && toUnicode_[u] == u) continue;
+      if (QChar::isSurrogate(u) || fromUnicode_[u] == 0) return i;
+    }
+    return -1;
+  }
+  // What comes back unchanged from the code page is in it.
+  const QByteArray bytes = EncodeWithConverter(text);
+  const QString back = Decode(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<int>(bytes.size()));
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (i >= back.size() || back[i] != text[i]) return i;
+  }
+  return -1;
+}
+
 QByteArray Charset::Encode(QStringView text, int maxBytes) const {
   if (singleByte_) {
     const int n = std::min<int>(static_cast<int>(text.size()), maxBytes);

@@ -35,6 +35,10 @@ class Charset {
   // The bytes of `text`, cut (at a character boundary) to at most `maxBytes`.
   // Characters the code page lacks become "?".
   QByteArray Encode(QStringView text, int maxBytes) const;
+  // The index in `text` of the first character the code page lacks, or -1.
+  qsizetype Missing(QStringView text) const;
+  // Whether every character is one byte.
+  bool SingleByte() const { return singleByte_; }
 
  private:
   explicit Charset(void* converter);

@@ -159,6 +159,26 @@ void Convert(const Table& table, int field, const Value& in, Value* out) {
   }
 }
 
+// Text copied into a table of another code page loses every character that
+// code page lacks (it would be stored as "?"): the copy stops instead, naming
+// the source row (counted from 1 in table order) and the character.
+void RequireTextKept(const Table& source, std::uint64_t row, const Table& target, int field, const Value& value) {
+  const FieldDef& def = target.Fields()[static_cast<std::size_t>(field)];
+  if (def.type != FieldType::kAlpha || !value.Is<QString>()) return;
+  const QString stored = value.As<QString>().left(def.size);
+  const qsizetype at = target.TextCharset().Missing(stored);
+  if (at < 0) return;
+  const QString character = stored.mid(at, stored[at].isHighSurrogate() ? 2 : 1);
+  ThrowEngineErrorWith(
+      kBadFieldValue,
+      {QStringLiteral("File: ") + target.Name(),
+       QStringLiteral("Row %1 of %2, field %3: the character \"%4\" (U+%5) is not in code page %6.")
+           .arg(row)
+           .arg(source.Name(), def.name, character)
+           .arg(QStringLiteral("%1").arg(character.toUcs4().value(0), 4, 16, QLatin1Char('0')).toUpper())
+           .arg(target.Header().codePage)});
+}
+
 Value LiteralValue(const sql::Literal& literal) {
   switch (literal.kind) {
     case sql::Literal::Kind::kNull: return Value();
@@ -199,8 +219,10 @@ void RunInsertSelect(const platform::Folder& dir, const sql::InsertSelect& s) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(target->Header().recordSize));
   std::unique_ptr<Cursor> cursor = source->Scan();
   Record record;
+  std::uint64_t row = 0;
   try {
     while (cursor->Advance()) {
+      ++row;
       if (!copies.empty()) {
         std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
         const std::uint8_t* in = cursor->RawRecord();
@@ -215,7 +237,9 @@ void RunInsertSelect(const platform::Folder& dir, const sql::InsertSelect& s) {
       } else {
         record.assign(target->Fields().size(), Value());
         for (std::size_t i = 0; i < to.size(); ++i) {
-          Convert(*target, to[i], cursor->Get(from[i]), &record[static_cast<std::size_t>(to[i])]);
+          Value& value = record[static_cast<std::size_t>(to[i])];
+          Convert(*target, to[i], cursor->Get(from[i]), &value);
+          RequireTextKept(*source, row, *target, to[i], value);
         }
         target->Add(record);
       }

@@ -40,6 +40,16 @@ bool IsBusy(platform::ErrorCode rc) {
   throw EDBEngineError(kReplaceFailed, std::move(entries), &EngineErrorText);
 }
 
+// `file` under the name its folder lists it by, found without regard to
+// letter case; as it is when it cannot be found.
+platform::FilePath AsListed(const platform::FilePath& file) {
+  std::string host;
+  if (file.ToHost(&host) != platform::kOk) return file;
+  const std::size_t slash = host.rfind('/');
+  const QString leaf = QString::fromUtf8(host.substr(slash == std::string::npos ? 0 : slash + 1));
+  return leaf.isEmpty() ? file : file.Sibling(leaf);
+}
+
 // The .DB of the table that `file` belongs to: "Kassa0.X02" -> "Kassa0.DB".
 platform::FilePath DbOf(const platform::FilePath& file) {
   const QString leaf = file.Leaf();
@@ -247,6 +257,12 @@ void FileChange::Begin() {
     if (p.entry.kind == EntryKind::kInPlace) continue;
     p.entry.existed = platform::FileExists(p.target);
     const bool replaced = p.entry.existed;
+    // Files keep the names the folder lists them under ("fk1.px" stays so
+    // when "fk1.PX" is written anew).
+    if (replaced) p.target = AsListed(p.target);
+    if (p.entry.kind == EntryKind::kMoveIn) p.source = AsListed(p.source);
+    p.entry.target = p.target.Leaf();
+    if (p.entry.kind == EntryKind::kMoveIn) p.entry.source = p.source.Leaf();
     if (replaced && platform::IsLink(p.target)) {
       FailStep(QStringLiteral("The file is a link; the table's files must lie in its folder."), p.target,
                platform::kOk);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
+
+#include "tables/engine/key_collation.h"
 
 namespace tables::engine {
 
@@ -68,6 +71,17 @@ std::vector<std::uint32_t> KeyOrder(const std::uint8_t* base, std::size_t count,
   }
   std::vector<std::uint32_t> order(count);
   for (std::size_t i = 0; i < count; ++i) order[i] = items[i].index;
+  return order;
+}
+
+std::vector<std::uint32_t> KeyOrder(const std::uint8_t* base, std::size_t count, std::size_t recordSize,
+                                    std::size_t keyLength, const KeyCollation* collation) {
+  if (collation == nullptr || collation->ByteOrder()) return KeyOrder(base, count, recordSize, keyLength);
+  std::vector<std::uint32_t> order(count);
+  std::iota(order.begin(), order.end(), 0U);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return collation->Compare(base + a * recordSize, base + b * recordSize) < 0;
+  });
   return order;
 }
 

@@ -9,6 +9,11 @@
 // record placed (a split inserts the new block's entry right after the
 // block it came from), which is why the block for the next key is found
 // from the directory alone, and why the .PX can be written from it.
+//
+// Keys compare by their bytes, except in a table whose KeyCollation says
+// otherwise: there they go in the order it writes, and every record placed
+// must be in known order with its neighbours (key_collation.h), else the
+// flush fails with kNotSupported and stores nothing.
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -19,6 +24,7 @@
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/file_change.h"
 #include "tables/engine/format.h"
+#include "tables/engine/key_collation.h"
 #include "tables/engine/key_order.h"
 #include "tables/engine/primary_index.h"
 #include "tables/engine/table.h"
@@ -38,28 +44,48 @@ QString KeyText(const TableHeader& h, const Charset& charset, const std::uint8_t
   return QStringLiteral("Key: ") + parts.join(QStringLiteral(", "));
 }
 
+// Key `a` comes before key `b` under every rule of `collation`; equal keys
+// are a key violation.
+void RequireKnownOrder(const KeyCollation& collation, const TableHeader& h, const Charset& charset,
+                       const QString& file, const std::uint8_t* a, const std::uint8_t* b) {
+  switch (collation.Agree(a, b)) {
+    case KeyCollation::Order::kLess: return;
+    case KeyCollation::Order::kEqual: ThrowEngineError(kKeyViolation, file, KeyText(h, charset, b));
+    default: ThrowEngineError(kNotSupported, file, collation.UnknownOrderText(a, b));
+  }
+}
+
 }  // namespace
 
 void Table::FlushKeyed() {
   const int recordSize = h_.recordSize;
   const int keyLen = h_.KeyLength();
   const std::uint8_t* base = pending_.data();
+  const KeyCollation* collation = collation_.get();
   // Records copied from a table with the same leading key arrive in key
   // order; they need no sort.
   bool inOrder = true;
   for (std::size_t i = 1; i < pendingCount_ && inOrder; ++i) {
-    inOrder = std::memcmp(base + (i - 1) * recordSize, base + i * recordSize, static_cast<std::size_t>(keyLen)) <= 0;
+    const std::uint8_t* a = base + (i - 1) * recordSize;
+    const std::uint8_t* b = base + i * recordSize;
+    inOrder = (collation != nullptr ? collation->Compare(a, b)
+                                    : std::memcmp(a, b, static_cast<std::size_t>(keyLen))) <= 0;
   }
   std::vector<std::uint32_t> order(pendingCount_);
   if (inOrder) {
     for (std::size_t i = 0; i < pendingCount_; ++i) order[i] = static_cast<std::uint32_t>(i);
   } else {
-    order = KeyOrder(base, pendingCount_, static_cast<std::size_t>(recordSize), static_cast<std::size_t>(keyLen));
+    order = KeyOrder(base, pendingCount_, static_cast<std::size_t>(recordSize), static_cast<std::size_t>(keyLen),
+                     collation);
   }
   for (std::size_t i = 1; i < order.size(); ++i) {
     const std::uint8_t* a = base + static_cast<std::size_t>(order[i - 1]) * recordSize;
     const std::uint8_t* b = base + static_cast<std::size_t>(order[i]) * recordSize;
-    if (std::memcmp(a, b, static_cast<std::size_t>(keyLen)) == 0) Fail(kKeyViolation, KeyText(h_, *charset_, b));
+    if (collation != nullptr) {
+      RequireKnownOrder(*collation, h_, *charset_, Name(), a, b);
+    } else if (std::memcmp(a, b, static_cast<std::size_t>(keyLen)) == 0) {
+      Fail(kKeyViolation, KeyText(h_, *charset_, b));
+    }
   }
   if (h_.numRecords == 0) {
     // Nothing stored (a chain of empty blocks at most): pack the sorted
@@ -93,6 +119,7 @@ bool Table::SortsAfterStored(const std::uint8_t* key) {
   const int n = RecordsInBlock(last.data(), h_.lastBlock, got);
   if (n != directory_.back().count) return false;
   const std::uint8_t* lastKey = last.data() + f::kBlockHeaderSize + static_cast<std::size_t>(n - 1) * h_.recordSize;
+  if (collation_) return collation_->Agree(lastKey, key) == KeyCollation::Order::kLess;
   return std::memcmp(lastKey, key, static_cast<std::size_t>(h_.KeyLength())) < 0;
 }
 
@@ -116,6 +143,11 @@ void Table::MergeKeyed(const std::vector<std::uint32_t>& order) {
   const int capacity = h_.Capacity();
   const int blockSize = h_.BlockSize();
   const std::size_t keyLen = static_cast<std::size_t>(h_.KeyLength());
+  const KeyCollation* collation = collation_.get();
+  const auto compare = [&](const std::uint8_t* a, const std::uint8_t* b) {
+    return collation != nullptr ? collation->Compare(a, b) : std::memcmp(a, b, keyLen);
+  };
+  const auto keyOf = [](const IndexEntry& e) { return reinterpret_cast<const std::uint8_t*>(e.key.data()); };
   std::vector<IndexEntry> directory = directory_;
   int total = h_.totalBlocks;
   int used = h_.usedBlocks;
@@ -136,7 +168,7 @@ void Table::MergeKeyed(const std::vector<std::uint32_t>& order) {
     const std::uint8_t* record = pending_.data() + static_cast<std::size_t>(index) * recordSize;
     // The block whose first key is the last one not above the new key.
     auto it = std::upper_bound(directory.begin(), directory.end(), record, [&](const std::uint8_t* key, const IndexEntry& e) {
-      return std::memcmp(key, e.key.data(), keyLen) < 0;
+      return compare(key, keyOf(e)) < 0;
     });
     std::size_t j = it == directory.begin() ? 0 : static_cast<std::size_t>(it - directory.begin()) - 1;
     std::uint8_t* blockData = load(directory[j].block);
@@ -144,10 +176,26 @@ void Table::MergeKeyed(const std::vector<std::uint32_t>& order) {
     int lo = 0, hi = n;
     while (lo < hi) {
       const int mid = (lo + hi) / 2;
-      if (std::memcmp(blockData + f::kBlockHeaderSize + mid * recordSize, record, keyLen) < 0) lo = mid + 1; else hi = mid;
+      if (compare(blockData + f::kBlockHeaderSize + mid * recordSize, record) < 0) lo = mid + 1; else hi = mid;
     }
     int pos = lo;
-    if (pos < n && std::memcmp(blockData + f::kBlockHeaderSize + pos * recordSize, record, keyLen) == 0) {
+    if (collation != nullptr) {
+      // The neighbours the record gets, in this block or the next to it.
+      const std::uint8_t* before = nullptr;
+      if (pos > 0) {
+        before = blockData + f::kBlockHeaderSize + (pos - 1) * recordSize;
+      } else if (j > 0) {
+        before = load(directory[j - 1].block) + f::kBlockHeaderSize + (directory[j - 1].count - 1) * recordSize;
+      }
+      const std::uint8_t* after = nullptr;
+      if (pos < n) {
+        after = blockData + f::kBlockHeaderSize + pos * recordSize;
+      } else if (j + 1 < directory.size() && directory[j + 1].count > 0) {
+        after = keyOf(directory[j + 1]);
+      }
+      if (before != nullptr) RequireKnownOrder(*collation, h_, *charset_, Name(), before, record);
+      if (after != nullptr) RequireKnownOrder(*collation, h_, *charset_, Name(), record, after);
+    } else if (pos < n && std::memcmp(blockData + f::kBlockHeaderSize + pos * recordSize, record, keyLen) == 0) {
       Fail(kKeyViolation, KeyText(h_, *charset_, record));
     }
     if (n == capacity) {

@@ -11,6 +11,7 @@
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/file_change.h"
 #include "tables/engine/format.h"
+#include "tables/engine/key_collation.h"
 #include "tables/engine/key_order.h"
 #include "tables/engine/header.h"
 #include "tables/engine/primary_index.h"
@@ -358,8 +359,21 @@ BuiltRecords CollectRecords(Table& table, const SecondaryIndexDef& def, int reco
     MakeRecord(pieces, cursor->RawRecord(), cursor->CurrentBlock(), out.bytes.data() + n * recordSize);
     ++n;
   }
+  // In a sort order that does not order text by its bytes, the records go
+  // in the order every rule gives them, or not at all.
+  int keyFields = 0;
+  const std::vector<FieldDef> fields = IndexDataFields(t, def, &keyFields);
+  const std::shared_ptr<const KeyCollation> collation = KeyCollation::For(
+      {fields.begin(), fields.begin() + keyFields}, t.sortOrder, t.sortName, Charset::For(t.codePage, t.sortOrder));
   out.order = KeyOrder(out.bytes.data(), n, static_cast<std::size_t>(recordSize),
-                       static_cast<std::size_t>(out.keyLength));
+                       static_cast<std::size_t>(out.keyLength), collation.get());
+  for (std::size_t i = 1; collation && i < n; ++i) {
+    const std::uint8_t* a = out.bytes.data() + static_cast<std::size_t>(out.order[i - 1]) * recordSize;
+    const std::uint8_t* b = out.bytes.data() + static_cast<std::size_t>(out.order[i]) * recordSize;
+    if (collation->Agree(a, b) != KeyCollation::Order::kLess) {
+      ThrowEngineError(kNotSupported, def.fileName.Name(), collation->UnknownOrderText(a, b));
+    }
+  }
   return out;
 }
 
@@ -418,13 +432,8 @@ QString CannotBuildReason(const Table& table, const SecondaryIndexDef& def, bool
   if (!withRecords) return QString();
   if (!t.Keyed()) return QStringLiteral("How the suite's engine numbers the records of a table without a key in an index is not known.");
   if (def.descending) return QStringLiteral("How the suite's engine stores a descending index is not known.");
-  if (t.sortOrder != 0) {
-    for (int field : def.fields) {
-      if (t.fields[static_cast<std::size_t>(field)].type == FieldType::kAlpha) {
-        return QStringLiteral("The order of Alpha values in sort order %1 is not known.").arg(t.sortName);
-      }
-    }
-  }
+  // In a sort order that does not order text by its bytes, the records
+  // decide when the index is built (key_collation.h).
   if (def.letterCase != LetterCase::kSensitive) {
     return QStringLiteral("How the suite's engine marks and orders an index that ignores letter case is not known.");
   }
@@ -479,6 +488,7 @@ QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def, cons
   try {
     x = Table::Open(def.fileName, OpenOptions{false, password});
     const std::size_t keyLength = static_cast<std::size_t>(x->Header().KeyLength());
+    const std::shared_ptr<const KeyCollation> collation = KeyCollation::ForKeyOf(x->Header());
     const std::size_t rs = static_cast<std::size_t>(x->Header().recordSize);
     std::vector<std::uint8_t> prev(keyLength);
     auto cursor = x->Scan();
@@ -488,7 +498,7 @@ QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def, cons
         blocks.push_back({std::string(reinterpret_cast<const char*>(r), keyLength), cursor->CurrentBlock(), 0});
       }
       ++blocks.back().count;
-      if (count > 0 && std::memcmp(prev.data(), r, keyLength) >= 0) {
+      if (count > 0 && !MayFollow(collation.get(), prev.data(), r, keyLength)) {
         findings << QStringLiteral("%1: records out of key order (record %2, block %3)")
                         .arg(xFile).arg(count + 1).arg(cursor->CurrentBlock());
         return findings;
@@ -524,7 +534,15 @@ QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def, cons
   if (count == table.RecordCount() && sum == ExpectedHashSum(table, def, static_cast<int>(x->Header().recordSize))) {
     return findings;
   }
-  const std::vector<SecondaryRecord> expected = ExpectedSecondaryRecords(table, def);
+  std::vector<SecondaryRecord> expected;
+  try {
+    expected = ExpectedSecondaryRecords(table, def);
+  } catch (const EDBEngineError& e) {
+    // Records whose order no rule settles differ from the index all the same.
+    if (e.ErrorCode() != kNotSupported) throw;
+    findings << QStringLiteral("%1: its records do not match the table's records").arg(xFile);
+    return findings;
+  }
   const std::vector<SecondaryRecord> actual = ReadSecondaryRecords(table, def, password);
   if (expected.size() != actual.size()) {
     findings << QStringLiteral("%1: holds %2 records, the table %3").arg(xFile).arg(actual.size()).arg(expected.size());

@@ -68,9 +68,9 @@ SecondaryIndexDef ReadSecondaryIndexDef(const Table& table, const platform::File
 // Why the engine cannot build `def` for `table` (when it holds records, if
 // `withRecords`), or an empty text when it can. Index files are built for
 // unencrypted tables of level 4 and later; the record layout and order are
-// known for ascending, case-sensitive indexes of keyed tables (over Alpha
-// fields only in the 'ascii' sort order), other indexes are built only for
-// an empty table.
+// known for ascending, case-sensitive indexes of keyed tables, other indexes
+// are built only for an empty table. Over Alpha fields in a sort order other
+// than 'ascii' the records decide as the index is built (key_collation.h).
 QString CannotBuildReason(const Table& table, const SecondaryIndexDef& def, bool withRecords);
 
 // An .X record as stored: the key bytes (indexed and key fields) and the
@@ -81,7 +81,8 @@ struct SecondaryRecord {
 };
 
 // The records `def` must hold for the current records of `table`, in index
-// order. Throws kNotSupported when CannotBuildReason says so.
+// order. Throws kNotSupported when CannotBuildReason says so, and naming two
+// keys when the table's sort order leaves their order unknown.
 std::vector<SecondaryRecord> ExpectedSecondaryRecords(Table& table, const SecondaryIndexDef& def);
 
 // The records of the .X file of `def` in its chain order (read with the
@@ -101,14 +102,14 @@ QStringList CheckSecondaryIndex(Table& table, const SecondaryIndexDef& def,
 
 // Builds the .X and .Y files of `def` from the records of `table`, as one
 // change of the table's files (file_change.h): a failure leaves the old
-// files. Throws kNotSupported when CannotBuildReason says so.
+// files. Throws kNotSupported as ExpectedSecondaryRecords does.
 void BuildSecondaryIndex(Table& table, const SecondaryIndexDef& def);
 
 // The files of `def` (.X and .Y) as new files of `change`.
 void PlanSecondaryIndex(FileChange& change, const SecondaryIndexDef& def);
 // Writes the files of `def` planned in `change` for the records of `table`
-// (`asEmpty`: for the table once emptied). Throws kNotSupported when
-// CannotBuildReason says so.
+// (`asEmpty`: for the table once emptied). Throws kNotSupported as
+// ExpectedSecondaryRecords does.
 void WriteSecondaryIndex(FileChange& change, Table& table, const SecondaryIndexDef& def, bool asEmpty = false);
 
 }  // namespace tables::engine

@@ -10,6 +10,7 @@
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/file_change.h"
 #include "tables/engine/format.h"
+#include "tables/engine/key_collation.h"
 
 namespace tables::engine {
 
@@ -86,6 +87,7 @@ void Table::OpenFiles(const platform::FilePath& name, const OpenOptions& options
   if (writable_ && (h_.fileType != f::kKeyedDb && h_.fileType != f::kUnkeyedDb)) {
     Fail(kNotSupported, QStringLiteral("Only data tables can be written."));
   }
+  if (writable_ && h_.Keyed()) collation_ = KeyCollation::ForKeyOf(h_);
   if (writable_) LoadSecondaryIndexes();
   for (std::size_t i = 0; i < h_.fields.size(); ++i) {
     if (h_.fields[i].type == FieldType::kAutoInc) autoIncField_ = static_cast<int>(i);

@@ -17,11 +17,13 @@
 // keyed table the buffer is sorted and merged into the blocks in key order,
 // splitting full blocks, and the .PX is rewritten; when any buffered record
 // has the key of a stored or another buffered record, Flush() stores none of
-// them and fails with kKeyViolation. Every flush, emptying and creation is
-// one change of the table's files (file_change.h): the .DB changed in place
-// with its old bytes in the journal, the .PX and the secondary indexes
-// written anew. A flush that fails leaves the old table, and so does a
-// process killed during one, once the table is opened again.
+// them and fails with kKeyViolation; so it does, with kNotSupported, when the
+// table's sort order leaves the order of a record and its neighbour unknown
+// (key_collation.h). Every flush, emptying and creation is one change of the
+// table's files (file_change.h): the .DB changed in place with its old bytes
+// in the journal, the .PX and the secondary indexes written anew. A flush
+// that fails leaves the old table, and so does a process killed during one,
+// once the table is opened again.
 #pragma once
 
 #include <QString>
@@ -44,6 +46,7 @@ class BlobFile;
 class Charset;
 class Cursor;
 class FileChange;
+class KeyCollation;
 
 struct OpenOptions {
   bool write = false;
@@ -178,6 +181,8 @@ class Table {
   std::uint32_t pendingAutoInc_ = 0;
   int autoIncField_ = -1;
 
+  // Keyed tables whose key order is not byte order (key_collation.h).
+  std::shared_ptr<const KeyCollation> collation_;
   bool directoryLoaded_ = false;
   std::vector<IndexEntry> directory_;  // keyed tables: the data blocks in chain order (keyed_merge.cpp)
   FileChange* change_ = nullptr;  // set while a flush runs

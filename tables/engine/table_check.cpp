@@ -11,6 +11,7 @@
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/file_change.h"
 #include "tables/engine/format.h"
+#include "tables/engine/key_collation.h"
 #include "tables/engine/primary_index.h"
 #include "tables/engine/secondary_index.h"
 #include "tables/engine/table.h"
@@ -35,6 +36,7 @@ std::vector<IndexEntry> CheckData(Table& t, TableCheck* out) {
   std::vector<IndexEntry> chain;
   int blobFindings = 0;
   std::uint64_t record = 0;
+  const std::shared_ptr<const KeyCollation> collation = KeyCollation::ForKeyOf(h);
   try {
     auto cursor = t.Scan();
     const std::uint8_t* prev = nullptr;
@@ -48,8 +50,8 @@ std::vector<IndexEntry> CheckData(Table& t, TableCheck* out) {
       }
       ++chain.back().count;
       if (h.Keyed()) {
-        if (prev != nullptr && std::memcmp(prevKey.data(), r, static_cast<std::size_t>(keyLength)) >= 0 &&
-            out->dataIntact) {
+        if (prev != nullptr && out->dataIntact &&
+            !MayFollow(collation.get(), prevKey.data(), r, static_cast<std::size_t>(keyLength))) {
           out->findings << Finding(t.Name(), QStringLiteral("records out of key order (record %1, block %2)")
                                                  .arg(record).arg(cursor->CurrentBlock()));
           out->dataIntact = false;

@@ -12,6 +12,7 @@
 #include "tables/engine/session.h"
 #include "tables/engine/table.h"
 #include "tables/engine/companions.h"
+#include "tables/kassa/sort_order_kept.h"
 
 namespace tables::kassa {
 
@@ -130,6 +131,10 @@ te::TableDef NewKassaDef(const te::TableHeader& created, const OldKassa& old) {
   def.minVersion = h.version >= 12 ? 12 : 0;
   if (h.sortOrder == 0x00 && h.codePage != 0 && te::Charset::For(h.codePage, h.sortOrder)) {
     def.codePage = h.codePage;
+  } else if (h.sortOrder != 0x00 && SortOrderNotice(created, old).isEmpty()) {
+    def.codePage = h.codePage;
+    def.sortOrder = h.sortOrder;
+    def.sortName = h.sortName;
   }
   def.password = old.password;
   return def;
@@ -160,6 +165,9 @@ bool ValidityChecksFit(const std::vector<te::FieldDef>& oldFields, const std::ve
 QStringList CarryCompanions(const OldKassa& old, const platform::FilePath& kassa0Db) {
   QStringList lines;
   std::unique_ptr<te::Table> kassa0 = te::Table::Open(kassa0Db, te::OpenOptions{false, old.password});
+  if (kassa0->Header().sortOrder != old.header.sortOrder) {
+    if (const QString line = SortOrderNotice(kassa0->Header(), old); !line.isEmpty()) lines << line;
+  }
   const std::vector<te::FieldDef>& newFields = kassa0->Fields();
   for (const platform::FilePath& file : CompanionFiles(old.db)) {
     if (!HasExtension(file, QStringLiteral("VAL"))) continue;

@@ -5,10 +5,10 @@
 //     always; Number, Money and BCD when each value is a whole number in
 //     range); otherwise they stay empty;
 //   - the format: level (at least 5, which the new fields need), block size,
-//     and, when the old sort order is 'ascii', its code page. Keys are
-//     ordered by their bytes, which is the 'ascii' collation; other sort
-//     orders collate letters their own way, so a table of another sort order
-//     becomes 'ascii' with code page 437;
+//     and, when the old sort order is 'ascii', its code page. Another sort
+//     order is kept with its code page when the engine knows the order of
+//     the new keys in it (sort_order_kept.h); otherwise the new table is
+//     'ascii' with code page 437, its text converted, and the notice says so;
 //   - the protection: an encrypted Kassa gives an encrypted new table with
 //     the same password;
 //   - the validity checks (.VAL), when every old field keeps its name,
@@ -48,7 +48,9 @@ OldKassa InspectOldKassa(const platform::FilePath& kassaDb);
 QString InsertStatement(const OldKassa& old);
 
 // The definition `created` (the new layout as the statement made it) in the
-// old table's format and protection.
+// old table's format and protection. An old sort order other than 'ascii'
+// is kept as SortOrderNotice (sort_order_kept.h) allows, which reads the old
+// records.
 engine::TableDef NewKassaDef(const engine::TableHeader& created, const OldKassa& old);
 
 // Makes the empty table `kassa0Db` (created by the statement) take the old

@@ -8,6 +8,8 @@ extern "C" {
 #include "platform/winpath.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/format.h"
+#include "tables/engine/sort_orders.h"
+#include "tables/engine/table_check.h"
 #include "tables/kassa/carry_over.h"
 #include "tests/tables/engine/pxpeer.h"
 #include "tests/tables/kassa_fixture.h"
@@ -31,6 +33,14 @@ class KassaCarryTest : public KassaTest {
     std::unique_ptr<te::Table> t = te::Table::Open(KassaDb(), te::OpenOptions{true, def.password});
     for (const tk::Sale& s : sales) t->Add({s.kassanr, s.datum, s.vara, s.antal, s.summa});
     t->Close();
+  }
+
+  // The same as the suite's engine may have written it: its keys in byte
+  // order, which is one of the orders the engine keeps open for the sort
+  // orders other than 'ascii' (so it writes them only where all agree).
+  static void WriteVendorKassaAs(const te::TableDef& def, const std::vector<tk::Sale>& sales) {
+    te::ScopedSortOrderRules byteOrder(def.sortOrder, {te::TextRule{}});
+    WriteKassaAs(def, sales);
   }
 
   static SaleRow Row(std::int64_t k, const char* day, const char* vara, std::optional<std::int64_t> antal,
@@ -92,8 +102,10 @@ TEST_F(KassaCarryTest, AntalAndSummaAreKeptThroughTwoRunsWhenTheNewFieldsHoldThe
   }
 }
 
-// Level, block size, sort order and code page of the old table, where keys
-// are ordered by their bytes; another sort order gives the default one.
+// Level, block size, sort order and code page of the old table, where the
+// engine knows the order of the new keys (a Windows sort order here: the
+// articles of one receipt differ first in a letter that every rule orders
+// alike).
 TEST_F(KassaCarryTest, TheNewKassaHasTheOldFormatWhereTheEngineOrdersItsKeys) {
   struct Case {
     const char* what;
@@ -106,12 +118,14 @@ TEST_F(KassaCarryTest, TheNewKassaHasTheOldFormatWhereTheEngineOrdersItsKeys) {
     int version;
     int newBlockSizeCode;
     unsigned newCodePage;
+    std::uint8_t newSortOrder;
+    const char* newSortName;
   };
   const Case cases[] = {
-      {"level 7 with 4 KB blocks, code page 850", 4, 12, 850, 0x00, "ascii", 12, 4, 850},
-      {"level 5 with 1 KB blocks", 1, 0, 437, 0x00, "ascii", 11, 1, 437},
-      {"16 KB blocks", 16, 0, 437, 0x00, "ascii", 12, 16, 437},
-      {"a Windows sort order", 2, 12, 1252, 0x4C, "DBWINUS0", 12, 2, 437},
+      {"level 7 with 4 KB blocks, code page 850", 4, 12, 850, 0x00, "ascii", 12, 4, 850, 0x00, "ascii"},
+      {"level 5 with 1 KB blocks", 1, 0, 437, 0x00, "ascii", 11, 1, 437, 0x00, "ascii"},
+      {"16 KB blocks", 16, 0, 437, 0x00, "ascii", 12, 16, 437, 0x00, "ascii"},
+      {"a Windows sort order", 2, 12, 1252, 0x4C, "DBWINUS0", 12, 2, 1252, 0x4C, "DBWINUS0"},
   };
   const std::vector<tk::Sale> sales = {{1, QDate(2024, 3, 1), QStringLiteral("Café crème"), 1, 30},
                                        {1, QDate(2024, 3, 1), QStringLiteral("Smörgås"), 2, 80}};
@@ -131,8 +145,8 @@ TEST_F(KassaCarryTest, TheNewKassaHasTheOldFormatWhereTheEngineOrdersItsKeys) {
     EXPECT_EQ(h.version, c.version);
     EXPECT_EQ(h.blockSizeCode, c.newBlockSizeCode);
     EXPECT_EQ(h.codePage, c.newCodePage);
-    EXPECT_EQ(h.sortOrder, 0x00);
-    EXPECT_EQ(h.sortName, QStringLiteral("ascii"));
+    EXPECT_EQ(h.sortOrder, c.newSortOrder);
+    EXPECT_EQ(h.sortName, QString::fromLatin1(c.newSortName));
     EXPECT_EQ(NewKassaRows(), RowsOf(sales, true));
     pxpeer::PeerTable peer;
     std::string error;
@@ -141,18 +155,91 @@ TEST_F(KassaCarryTest, TheNewKassaHasTheOldFormatWhereTheEngineOrdersItsKeys) {
   }
 }
 
-// Text the new code page cannot hold: two keys that would become one are the
-// key violation they are, and Kassa stays as it was.
-TEST_F(KassaCarryTest, KeysTheNewCodePageWouldMergeAreAKeyViolation) {
-  te::TableDef def;
-  def.codePage = 1252;
-  def.sortOrder = 0x4C;
-  def.sortName = QStringLiteral("DBWINUS0");
-  WriteKassaAs(def, {{1, QDate(2024, 3, 1), QStringLiteral("Kaffe €"), 1, 30},
-                     {1, QDate(2024, 3, 1), QStringLiteral("Kaffe ™"), 2, 60}});
-  const auto before = OldKassaFiles();
-  EXPECT_TRUE(FailureOf([] { Run(); }).startsWith(QStringLiteral("Key violation.")));
-  EXPECT_EQ(OldKassaFiles(), before);
+// A Kassa in code page 1252 with a Windows sort order: kept with its text
+// where the rules of its sort order order the new keys and those of its
+// indexes alike; otherwise 'ascii' with code page 437 and the notice names
+// the two keys; and when the text has a character that 437 lacks, the run
+// stops before anything is replaced, naming the row and the character.
+TEST_F(KassaCarryTest, AWindowsSortOrderIsKeptWhereTheKeysAllowIt) {
+  const QDate d(2024, 3, 1);
+  // Within a receipt the articles differ first in letters every rule orders
+  // alike; "Kärleksmums" follows "Kaffe €" as "f" comes before "r".
+  const std::vector<tk::Sale> kept = {{1, d, QStringLiteral("Kaffe €"), 1, 30},
+                                      {1, d, QStringLiteral("Kärleksmums"), 1, 25},
+                                      {2, d, QStringLiteral("Räksmörgås"), 1, 65},
+                                      {3, d, QStringLiteral("Smörgåstårta 8p"), 1, 420}};
+  // "Äpple" comes after "Banan" by bytes, before it with accents folded.
+  const std::vector<tk::Sale> sameReceipt = {{1, d, QStringLiteral("Banan"), 1, 5}, {1, d, QStringLiteral("Äpple"), 2, 8}};
+  const std::vector<tk::Sale> twoReceipts = {{1, d, QStringLiteral("Banan"), 1, 5}, {2, d, QStringLiteral("Äpple"), 2, 8}};
+  std::vector<tk::Sale> withEuro = sameReceipt;
+  withEuro.push_back({2, d, QStringLiteral("€-kupong"), 1, -20});
+  struct Case {
+    const char* what;
+    std::vector<tk::Sale> sales;
+    bool indexOverVara;
+    bool keptSortOrder;
+    const char* notice;   // a part of it; "" for none
+    const char* failure;  // a part of it; nullptr for none
+  };
+  const Case cases[] = {
+      {"keys every rule orders alike", kept, true, true, "", nullptr},
+      {"two articles of one receipt whose order is not known", sameReceipt, false, false,
+       "Sorteringsordningen %1 kunde inte behållas: ordningen mellan nycklarna (1, 2024-03-01, \"Banan\") och "
+       "(1, 2024-03-01, \"Äpple\") är inte känd. Kassa har nu sorteringsordningen ascii och teckentabell 437.",
+       nullptr},
+      {"an index whose keys are not known in order", twoReceipts, true, false,
+       "(\"Banan\", 1, 2024-03-01, \"Banan\") och (\"Äpple\", 2, 2024-03-01, \"Äpple\") i indexet Kassa.X02 är inte känd.",
+       nullptr},
+      {"\"€\", which code page 437 lacks", withEuro, false, false, "",
+       "Row 3 of C:\\Morvalla\\Kassa.DB, field Vara: the character \"€\" (U+20AC) is not in code page 437."},
+  };
+  for (const char* sortName : {"ANSII850", "DBWINWE0", "DBWINUS0"}) {
+    const std::uint8_t sortOrder = sortName[0] == 'A' ? 0x11 : (sortName[5] == 'W' ? 0x40 : 0x4C);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(sortName) + ": " + c.what);
+      ResetDirectory();
+      te::TableDef def;
+      def.codePage = 1252;
+      def.sortOrder = sortOrder;
+      def.sortName = QString::fromLatin1(sortName);
+      WriteVendorKassaAs(def, c.sales);
+      if (c.indexOverVara) {
+        te::ScopedSortOrderRules byteOrder(sortOrder, {te::TextRule{}});
+        std::unique_ptr<te::Table> t = te::Table::Open(KassaDb());
+        enginetest::BuildIndex(*t, Path("Kassa.X02"), QStringLiteral("Vara"), {2});
+      }
+      const auto before = OldKassaFiles();
+      QString notice;
+      const QString failure = FailureOf([&] { notice = Run(); });
+      if (c.failure != nullptr) {
+        EXPECT_TRUE(failure.contains(QString::fromUtf8(c.failure))) << failure.toStdString();
+        EXPECT_EQ(OldKassaFiles(), before);
+        continue;
+      }
+      ASSERT_EQ(failure, QStringLiteral("(no failure)"));
+      EXPECT_TRUE(notice.contains(QString::fromUtf8(c.notice).arg(QString::fromLatin1(sortName))))
+          << notice.toStdString();
+      if (*c.notice == '\0') {
+        EXPECT_EQ(notice, QString());
+      }
+      std::unique_ptr<te::Table> t = te::Table::Open(KassaDb());
+      EXPECT_EQ(t->Header().sortOrder, c.keptSortOrder ? sortOrder : 0x00);
+      EXPECT_EQ(t->Header().sortName, c.keptSortOrder ? QString::fromLatin1(sortName) : QStringLiteral("ascii"));
+      EXPECT_EQ(t->Header().codePage, c.keptSortOrder ? 1252U : 437U);
+      EXPECT_EQ(NewKassaRows(), RowsOf(c.sales, true));
+      EXPECT_TRUE(te::CheckTable(KassaDb()).findings.isEmpty()) << te::CheckTable(KassaDb()).findings.join(u'|').toStdString();
+      EXPECT_EQ(layout_.Exists("Morvalla/Kassa.X02"), c.indexOverVara);
+      // pxlib reads the text in the table's code page.
+      pxpeer::PeerTable peer;
+      std::string error;
+      ASSERT_TRUE(pxpeer::Read(layout_.Host("Morvalla/Kassa.DB"), &peer, &error)) << error;
+      std::set<std::string> varor;
+      for (const auto& row : peer.rows) varor.insert(row.at(2));
+      std::set<std::string> expected;
+      for (const tk::Sale& s : c.sales) expected.insert(s.vara.toStdString());
+      EXPECT_EQ(varor, expected);
+    }
+  }
 }
 
 TEST_F(KassaCarryTest, AnEncryptedKassaStaysEncryptedWithTheSamePassword) {

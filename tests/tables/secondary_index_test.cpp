@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "platform/environment.h"
 #include "platform/exceptions.h"
@@ -15,6 +16,7 @@
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/executor.h"
 #include "tables/engine/format.h"
+#include "tables/engine/header.h"
 #include "tables/engine/secondary_index.h"
 #include "tables/engine/table.h"
 #include "tables/engine/table_check.h"
@@ -199,6 +201,57 @@ TEST_F(SampleIndexTest, RebuiltIndexesHaveTheVendorsDefinitionLayoutAndRecords) 
   }
 }
 
+// Every keyed sample table's .PX and secondary indexes, in each sort order
+// they come in ('ascii' and ANSII850), rebuilt from the records as
+// tablecheck --repair does: their blocks come out byte for byte as the
+// vendor wrote them, and pxlib and our reading find the same entries.
+TEST_F(SampleIndexTest, EveryKeyedSamplesIndexesAreRebuiltByteForByte) {
+  std::set<std::uint8_t> sortOrders;
+  for (const char* table : {"A.db", "B.db", "C.DB", "fk1.db", "fk2.db", "fk3.db", "fk4.db", "multiple.db",
+                            "primary.db", "to_multiple.db", "two.db"}) {
+    SCOPED_TRACE(table);
+    te::TableCheck stale;
+    std::vector<std::string> files;
+    {
+      std::unique_ptr<te::Table> t = te::Table::Open(Win(table));
+      sortOrders.insert(t->Header().sortOrder);
+      const platform::FilePath px = te::Table::CompanionName(t->Path(), QStringLiteral("PX"));
+      stale.staleIndexes << px.Name();
+      // The file as the folder names it ("fk1.px").
+      for (const auto& e : fs::directory_iterator(layout_.DriveC())) {
+        const QString leaf = QString::fromStdString(e.path().filename().string());
+        if (leaf.compare(px.Leaf(), Qt::CaseInsensitive) == 0) files.push_back(leaf.toStdString());
+      }
+      for (const te::SecondaryIndexDef& d : te::ListSecondaryIndexes(*t)) {
+        stale.staleIndexes << d.fileName.Name();
+        files.push_back(d.fileName.Leaf().toStdString());
+        files.push_back(te::SecondaryIndexCompanion(d.fileName).Leaf().toStdString());
+      }
+    }
+    std::map<std::string, QByteArray> vendor;
+    std::map<std::string, std::vector<std::string>> vendorEntries;
+    for (const std::string& file : files) {
+      vendor[file] = layout_.ReadFile(file);
+      std::string error;
+      ASSERT_TRUE(pxpeer::ReadRecordBytes(layout_.Host(file), &vendorEntries[file], &error)) << file << ": " << error;
+    }
+    EXPECT_EQ(te::RepairIndexes(Win(table), QString(), stale).rebuilt.size(), stale.staleIndexes.size());
+    for (const std::string& file : files) {
+      SCOPED_TRACE(file);
+      const QByteArray ours = layout_.ReadFile(file);
+      const int headerSize = te::HeaderSizeOf(reinterpret_cast<const std::uint8_t*>(ours.constData()));
+      EXPECT_EQ(ours.mid(headerSize).toHex(), vendor[file].mid(headerSize).toHex());
+      std::vector<std::string> entries;
+      std::string error;
+      ASSERT_TRUE(pxpeer::ReadRecordBytes(layout_.Host(file), &entries, &error)) << error;
+      EXPECT_EQ(entries, vendorEntries[file]);
+    }
+    const te::TableCheck check = te::CheckTable(Win(table));
+    EXPECT_EQ(check.findings, QStringList());
+  }
+  EXPECT_EQ(sortOrders, (std::set<std::uint8_t>{0x00, 0x11}));
+}
+
 // ------------------------------------------------------------------ writes
 
 const QString kTable = QStringLiteral("C:\\W.DB");
@@ -364,8 +417,9 @@ TEST_F(IndexedWriteTest, TheLetterCaseOfAnIndexOverTextIsReadFromItsRecords) {
   EXPECT_EQ(ErrorOf([&] { Add({20}); }), te::kNotSupported);
 }
 
-// Text in other sort orders is ordered by rules the engine does not know.
-TEST(SecondaryIndexOrderTest, IndexesOverTextNeedTheAsciiSortOrder) {
+// Text in other sort orders: whether an index over it can be built is not
+// decided by its definition but by the records (sort_order_test.cpp).
+TEST(SecondaryIndexOrderTest, IndexesOverTextInOtherSortOrdersAreDecidedByTheirRecords) {
   testsupport::TempLayout layout;
   te::TableDef def;
   def.fields = {Field("Id", te::FieldType::kLong), Field("Name", te::FieldType::kAlpha, 12)};
@@ -374,14 +428,21 @@ TEST(SecondaryIndexOrderTest, IndexesOverTextNeedTheAsciiSortOrder) {
   def.sortOrder = 0x11;
   def.sortName = QStringLiteral("ANSII850");
   te::Table::Create(QStringLiteral("C:\\N.DB"), def);
-  std::unique_ptr<te::Table> t = te::Table::Open(QStringLiteral("C:\\N.DB"));
   te::SecondaryIndexDef name;
   name.fileName = QStringLiteral("C:\\N.X02");
   name.fields = {1};
-  EXPECT_FALSE(te::CannotBuildReason(*t, name, true).isEmpty());
-  EXPECT_TRUE(te::CannotBuildReason(*t, name, false).isEmpty());
-  name.fields = {0};
-  EXPECT_TRUE(te::CannotBuildReason(*t, name, true).isEmpty());
+  for (const char* second : {"b", "Lind"}) {
+    {
+      std::unique_ptr<te::Table> t = te::Table::Open(QStringLiteral("C:\\N.DB"), te::OpenOptions{true, {}});
+      t->Empty();
+      t->Add({1, QStringLiteral("Berg")});
+      t->Add({2, QString::fromLatin1(second)});
+      t->Close();
+    }
+    std::unique_ptr<te::Table> t = te::Table::Open(QStringLiteral("C:\\N.DB"));
+    EXPECT_TRUE(te::CannotBuildReason(*t, name, true).isEmpty());
+    EXPECT_EQ(ErrorOf([&] { te::BuildSecondaryIndex(*t, name); }), second[0] == 'b' ? te::kNotSupported : 0) << second;
+  }
 }
 
 }  // namespace

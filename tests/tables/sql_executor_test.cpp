@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/environment.h"
 #include "tables/dataset.h"
 #include "tables/engine/engine_errors.h"
@@ -104,6 +106,59 @@ TEST_F(SqlExecutorTest, RepeatedKeyLeavesTheTargetAsItWas) {
   EXPECT_TRUE(message.startsWith(QStringLiteral("Key violation."))) << message.toStdString();
   EXPECT_EQ(QString::fromLatin1(layout_.ReadFile("Morvalla/Kassa0.DB").toHex()), before);
   EXPECT_EQ(ReadAll(Path("Kassa0.DB")).size(), 1u);
+}
+
+// Text copied into a table of another code page: a character the target's
+// code page lacks stops the copy (naming the source row and the character)
+// and leaves the target as it was, instead of becoming "?". A character past
+// the target field's size is cut away with the rest, as any text is.
+TEST_F(SqlExecutorTest, InsertSelectStopsAtACharacterTheTargetsCodePageLacks) {
+  struct Case {
+    std::vector<const char*> texts;
+    const char* failure;  // nullptr: copied
+  };
+  const Case cases[] = {
+      {{"Kaffe", "Räkmacka", "Crème brûlée"}, nullptr},
+      {{"Kaffe", "Räkmacka", "Kaffe €", "Te ™"},
+       "Row 3 of C:\\Morvalla\\S.DB, field Vara: the character \"€\" (U+20AC) is not in code page 437."},
+      {{"Kaffe med grädde, 2 st €"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texts.back());
+    for (const char* file : {"S.DB", "Kassa0.DB", "Kassa0.PX"}) {
+      std::filesystem::remove(layout_.Host(std::string("Morvalla/") + file));
+    }
+    te::TableDef def;
+    def.fields = {{QStringLiteral("Kassanr"), te::FieldType::kLong, 0},
+                  {QStringLiteral("Datum"), te::FieldType::kDate, 0},
+                  {QStringLiteral("Vara"), te::FieldType::kAlpha, 30}};
+    def.codePage = 1252;
+    def.sortOrder = 0x4C;
+    def.sortName = QStringLiteral("DBWINUS0");
+    te::Table::Create(Path("S.DB"), def);
+    {
+      std::unique_ptr<te::Table> s = te::Table::Open(Path("S.DB"), te::OpenOptions{true, {}});
+      int n = 0;
+      for (const char* text : c.texts) s->Add({++n, QDate(2024, 3, 1), QString::fromUtf8(text)});
+      s->Close();
+    }
+    Sql(kKassa0);
+    const QString failure = FailureOf([] {
+      Sql(QStringLiteral("INSERT INTO Kassa0 (Kassanr,Datum,Vara) SELECT Kassanr,Datum,Vara FROM S"));
+    });
+    if (c.failure == nullptr) {
+      EXPECT_EQ(failure, QStringLiteral("(no failure)"));
+      QStringList copied;
+      for (const te::Record& r : ReadAll(Path("Kassa0.DB"))) copied << r[2].As<QString>();
+      QStringList expected;
+      for (const char* text : c.texts) expected << QString::fromUtf8(text).left(20);
+      EXPECT_EQ(copied, expected);
+      continue;
+    }
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Invalid field value."))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QString::fromUtf8(c.failure))) << failure.toStdString();
+    EXPECT_TRUE(ReadAll(Path("Kassa0.DB")).empty());
+  }
 }
 
 // Fields stored alike in both tables are copied as bytes, the others

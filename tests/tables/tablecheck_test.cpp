@@ -16,6 +16,7 @@
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/format.h"
 #include "tables/engine/secondary_index.h"
+#include "tables/engine/sort_orders.h"
 #include "tables/engine/table.h"
 #include "tables/engine/table_check.h"
 #include "tests/support/kill_at_call.h"
@@ -408,6 +409,70 @@ TEST(TablecheckBlobTest, ABlobReferenceOutsideTheBlobFileIsAFinding) {
   EXPECT_TRUE(check.findings[0].startsWith(QStringLiteral("memo.mb: "), Qt::CaseInsensitive)) << check.findings[0].toStdString();
   EXPECT_TRUE(check.findings[0].endsWith(QStringLiteral("(record 1, field MEMO)"))) << check.findings[0].toStdString();
   EXPECT_FALSE(check.dataIntact);
+}
+
+// A table in a Windows sort order stored in an order that only some of its
+// rules give, as the suite's engine may have written it: no finding where
+// the rules differ, one where every rule puts two keys the other way; its
+// .PX is rebuilt from the chain, and its index over text is not rebuilt by
+// guessing: --repair names the two keys whose order is not known.
+TEST(TablecheckSortOrderTest, AnOrderTheRulesLeaveOpenIsNoFindingAndNotGuessed) {
+  testsupport::TempLayout layout;
+  const QString table = QStringLiteral("C:\\W.DB");
+  te::TableDef def;
+  def.fields = {Field("Name", te::FieldType::kAlpha, 12), Field("City", te::FieldType::kAlpha, 12)};
+  def.keyFields = 1;
+  def.codePage = 1252;
+  def.sortOrder = 0x4C;
+  def.sortName = QStringLiteral("DBWINUS0");
+  {
+    // Written as an engine that folds letter case would write it.
+    te::ScopedSortOrderRules folded(0x4C, {{te::TextOrder::kCaseFolded, true, true, false, false, ""}});
+    te::Table::Create(table, def);
+    std::unique_ptr<te::Table> t = te::Table::Open(table, te::OpenOptions{true, {}});
+    t->Add({QStringLiteral("Banana"), QStringLiteral("Malmö")});
+    t->Add({QStringLiteral("cherry"), QStringLiteral("Uppsala")});
+    t->Add({QStringLiteral("apple"), QStringLiteral("lund")});
+    t->Close();
+    t = te::Table::Open(table);
+    BuildIndex(*t, QStringLiteral("C:\\W.X02"), QStringLiteral("City"), {1});
+  }
+  EXPECT_EQ(enginetest::ReadAll(table).at(0).at(0), te::Value("apple"));
+  EXPECT_EQ(te::CheckTable(table).findings, QStringList());
+
+  // "cherry" before "Banana" is wrong under every rule.
+  const QByteArray db = layout.ReadFile("W.DB");
+  QByteArray swapped = db;
+  constexpr int kRecord = 24, kSecond = 0x800 + 6 + kRecord;
+  swapped.replace(kSecond, kRecord, db.mid(kSecond + kRecord, kRecord));
+  swapped.replace(kSecond + kRecord, kRecord, db.mid(kSecond, kRecord));
+  layout.WriteFile("W.DB", swapped);
+  EXPECT_EQ(te::CheckTable(table).findings,
+            QStringList{QStringLiteral("W.DB: records out of key order (record 3, block 1)")});
+  layout.WriteFile("W.DB", db);
+
+  // A damaged .PX is rebuilt from the chain, whatever order the rules give.
+  QByteArray px = layout.ReadFile("W.PX");
+  px[0x800 + 6 + 12 + 3] = 0x02;  // the count of the first entry
+  layout.WriteFile("W.PX", px);
+  te::TableCheck found = te::CheckTable(table);
+  ASSERT_EQ(found.staleIndexes, QStringList{QStringLiteral("C:\\W.PX")});
+  EXPECT_EQ(te::RepairIndexes(table, QString(), found).rebuilt, QStringList{QStringLiteral("C:\\W.PX")});
+  EXPECT_EQ(te::CheckTable(table).findings, QStringList());
+
+  // The index over City: in byte order "Uppsala" and "lund" are neighbours
+  // that folding letter case would swap.
+  const QByteArray x = layout.ReadFile("W.X02");
+  const QByteArray y = layout.ReadFile("W.Y02");
+  layout.WriteFile("W.Y02", y.left(0x800));
+  const ToolResult r = Check("--repair " + layout.Host("W.DB"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("The order of Alpha values in sort order DBWINUS0 is not known for the keys "
+                       "(\"Uppsala\", \"cherry\") and (\"lund\", \"apple\")."),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(layout.ReadFile("W.X02"), x);
+  EXPECT_EQ(layout.ReadFile("W.Y02"), y.left(0x800));
 }
 
 }  // namespace

@@ -45,6 +45,20 @@ void OnError(pxdoc_t*, int, const char* msg, void*) {
   if (g_error != nullptr && g_error->empty()) *g_error = msg;
 }
 
+// The file opened by pxlib, its failures reported in `error`; null when it
+// cannot be opened.
+pxdoc_t* OpenDoc(const std::string& hostPath, std::string* error) {
+  error->clear();
+  g_error = error;
+  pxdoc_t* doc = PX_new2(OnError, nullptr, nullptr, nullptr);
+  if (PX_open_file(doc, hostPath.c_str()) < 0) {
+    PX_delete(doc);
+    if (error->empty()) *error = "cannot open";
+    return nullptr;
+  }
+  return doc;
+}
+
 }  // namespace
 
 std::string Canonical(const te::FieldDef& field, const te::Value& v, const te::Charset& charset,
@@ -86,15 +100,25 @@ std::string Canonical(const te::FieldDef& field, const te::Value& v, const te::C
   }
 }
 
-bool Read(const std::string& hostPath, PeerTable* out, std::string* error) {
-  error->clear();
-  g_error = error;
-  pxdoc_t* doc = PX_new2(OnError, nullptr, nullptr, nullptr);
-  if (PX_open_file(doc, hostPath.c_str()) < 0) {
-    PX_delete(doc);
-    if (error->empty()) *error = "cannot open";
-    return false;
+bool ReadRecordBytes(const std::string& hostPath, std::vector<std::string>* out, std::string* error) {
+  pxdoc_t* doc = OpenDoc(hostPath, error);
+  if (doc == nullptr) return false;
+  const int size = PX_get_recordsize(doc);
+  std::vector<char> buf(static_cast<std::size_t>(size) + 16);
+  bool ok = true;
+  for (int r = 0; r < PX_get_num_records(doc) && ok; ++r) {
+    ok = PX_get_record(doc, r, buf.data()) != nullptr;
+    if (ok) out->emplace_back(buf.data(), static_cast<std::size_t>(size));
   }
+  if (!ok && error->empty()) *error = "cannot read record " + std::to_string(out->size());
+  PX_close(doc);
+  PX_delete(doc);
+  return ok;
+}
+
+bool Read(const std::string& hostPath, PeerTable* out, std::string* error) {
+  pxdoc_t* doc = OpenDoc(hostPath, error);
+  if (doc == nullptr) return false;
   const bool recode = doc->px_head->px_doscodepage != 0;
   if (recode) PX_set_targetencoding(doc, "UTF-8");
   // pxlib 0.6.8 overruns its stack reading .MB headers, so blob values are

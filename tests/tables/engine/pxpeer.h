@@ -18,6 +18,11 @@ struct PeerTable {
 // Reads every record through pxlib; blob values it cannot read are "?". False with `error` when pxlib fails.
 bool Read(const std::string& hostPath, PeerTable* out, std::string* error);
 
+// Reads every record through pxlib as its bytes: for an index file (.PX,
+// .Ynn) the entries of all its levels, key, block, count and 0 each. False
+// with `error` when pxlib fails.
+bool ReadRecordBytes(const std::string& hostPath, std::vector<std::string>* out, std::string* error);
+
 // The canonical text of one of our values, in the form Read() produces:
 // "~" for null; text as UTF-8 (Alpha) or code-page bytes in hex (memos);
 // integers in decimal; doubles "%.17g"; Date "y-m-d"; Time and Timestamp as

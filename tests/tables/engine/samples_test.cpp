@@ -3,13 +3,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <unistd.h>
 
 #include "platform/folder.h"
 #include "tables/engine/charset.h"
 #include "tables/engine/engine_errors.h"
+#include "tables/engine/primary_index.h"
 #include "tables/engine/table.h"
+#include "tables/engine/table_check.h"
 #include "tests/tables/engine/engine_test_util.h"
 #include "tests/tables/engine/pxpeer.h"
 
@@ -44,6 +48,11 @@ class SamplesTest : public ::testing::Test {
   // The samples are host files: named in their host folder, without a drive.
   static platform::FilePath Sample(const fs::path& p) {
     return platform::Folder::OfHost(p.parent_path().string()).File(QString::fromStdString(p.filename().string()));
+  }
+
+  static std::string ReadHost(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
   std::string dir_;
@@ -137,6 +146,66 @@ TEST_F(SamplesTest, KeyedSamplesMatchTheirIndex) {
     std::unique_ptr<te::Table> table = te::Table::Open(Sample(fs::path(dir_) / name));
     enginetest::ExpectIndexMatchesChain(*table);
   }
+}
+
+// The .PX of every keyed sample table outside joins/ (which
+// secondary_index_test.cpp rebuilds with its indexes), all in sort order
+// 'ascii', rebuilt from the data blocks as tablecheck --repair does: the
+// block of a one-level index comes out byte for byte as the vendor's (its
+// block size is our own) and pxlib reads the same entries from it. The
+// two-level areas/ZIPCODES.PX of Paradox 4 numbers its index blocks
+// otherwise (root in block 3); its entries for the data blocks are the same.
+TEST_F(SamplesTest, EveryPrimaryIndexIsRebuiltFromItsRecords) {
+  const fs::path work = fs::temp_directory_path() / ("engine-px-" + std::to_string(::getpid()));
+  fs::create_directories(work);
+  int rebuilt = 0;
+  for (const fs::path& path : Tables()) {
+    if (path.parent_path().filename() == "joins") continue;
+    std::string px = path.stem().string() + (path.extension() == ".db" ? ".px" : ".PX");
+    if (!fs::exists(path.parent_path() / px)) continue;
+    SCOPED_TRACE(path.string());
+    fs::remove_all(work);
+    fs::create_directories(work);
+    for (const auto& e : fs::directory_iterator(path.parent_path())) {
+      if (e.path().stem() == path.stem()) {
+        fs::copy_file(e.path(), work / e.path().filename());
+        fs::permissions(work / e.path().filename(), fs::perms::owner_read | fs::perms::owner_write);
+      }
+    }
+    const platform::FilePath db = Sample(work / path.filename());
+    std::unique_ptr<te::Table> table = te::Table::Open(db);
+    const std::vector<te::IndexEntry> vendorLeaves =
+        te::ReadPrimaryIndex(te::Table::CompanionName(db, QStringLiteral("PX")), table->Header());
+    std::vector<std::string> vendorEntries;
+    std::string error;
+    ASSERT_TRUE(pxpeer::ReadRecordBytes((work / px).string(), &vendorEntries, &error)) << error;
+    const std::string vendor = ReadHost(work / px);
+    table.reset();
+    te::TableCheck stale;
+    stale.staleIndexes << te::Table::CompanionName(db, QStringLiteral("PX")).Name();
+    ASSERT_EQ(te::RepairIndexes(db, QString(), stale).rebuilt.size(), 1);
+    table = te::Table::Open(db);
+    const std::vector<te::IndexEntry> ours =
+        te::ReadPrimaryIndex(te::Table::CompanionName(db, QStringLiteral("PX")), table->Header());
+    ASSERT_EQ(ours.size(), vendorLeaves.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+      EXPECT_EQ(ours[i].key, vendorLeaves[i].key) << "entry " << i;
+      EXPECT_EQ(ours[i].block, vendorLeaves[i].block) << "entry " << i;
+      EXPECT_EQ(ours[i].count, vendorLeaves[i].count) << "entry " << i;
+    }
+    if (vendorEntries.size() == ours.size() && !ours.empty()) {  // one level
+      // The block's header and entries; the block size is our own choice.
+      const std::size_t used = 6 + ours.size() * vendorEntries[0].size();
+      EXPECT_EQ(QByteArray::fromStdString(ReadHost(work / px).substr(0x800, used)).toHex(),
+                QByteArray::fromStdString(vendor.substr(0x800, used)).toHex());
+      std::vector<std::string> entries;
+      ASSERT_TRUE(pxpeer::ReadRecordBytes((work / px).string(), &entries, &error)) << error;
+      EXPECT_EQ(entries, vendorEntries);
+    }
+    ++rebuilt;
+  }
+  EXPECT_GE(rebuilt, 7);
+  fs::remove_all(work);
 }
 
 // pxlib cannot read blob files; the leader of a blob field holds a copy of
