@@ -221,6 +221,10 @@ ErrorCode File::Flush() {
   return sys::DataSync(fd_) == 0 ? kOk : ErrorFromErrno(errno);
 }
 
+void File::StartWriteBack(std::uint64_t offset, std::uint64_t size) {
+  if (fd_ >= 0) sys::StartWriteBack(fd_, static_cast<off_t>(offset), static_cast<off_t>(size));
+}
+
 ErrorCode File::MatchOwnerAndMode(const FilePath& model) {
   if (fd_ < 0) return kErrorInvalidHandle;
   std::string host;

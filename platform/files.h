@@ -68,6 +68,9 @@ class File {
   ErrorCode WriteAt(std::uint64_t offset, const void* data, std::size_t size);
   // Makes written data durable on the device.
   ErrorCode Flush();
+  // Starts writing the range to the device, so that a later Flush finds
+  // less to wait for. Only a hint: Flush reports what fails.
+  void StartWriteBack(std::uint64_t offset, std::uint64_t size);
   // Gives the open file the mode, group and, where this process may give a
   // file away, the owner of `model` (links followed), so that a file taking
   // another's place keeps who may use it. Fails when the mode or the group

@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::array<const char*, kSystemCallCount> kNames = {
     "open",  "open (creating)", "openat", "close",  "read",     "pread",  "write",         "pwrite",
-    "fdatasync", "fsync", "ftruncate", "stat", "lstat", "fstat", "fstatat", "access",
+    "fdatasync", "fsync", "sync_file_range", "ftruncate", "stat", "lstat", "fstat", "fstatat", "access",
     "chmod", "fchmod", "fchown", "mkdir",  "rmdir",  "unlink",   "rename", "renameat2",
     "realpath", "readlink", "getcwd", "getxattr", "fcntl", "fcntl (lease)", "getdents64", "start",
 };
@@ -88,6 +88,11 @@ int DataSync(int fd) {
 int Sync(int fd) {
   if (Injected(SystemCall::kSync)) return -1;
   return ::fsync(fd);
+}
+
+int StartWriteBack(int fd, off_t offset, off_t size) {
+  if (Injected(SystemCall::kSyncRange)) return -1;
+  return ::sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE);
 }
 
 int Truncate(int fd, off_t size) {

@@ -35,6 +35,7 @@ enum class SystemCall : int {
   kPwrite,
   kDataSync,
   kSync,
+  kSyncRange,
   kTruncate,
   kStat,
   kLstat,
@@ -75,6 +76,9 @@ ssize_t Pwrite(int fd, const void* data, std::size_t size, off_t offset);
 int DataSync(int fd);
 // fsync: for a folder, makes its entries (creations, renames) durable.
 int Sync(int fd);
+// sync_file_range with SYNC_FILE_RANGE_WRITE: starts writing the range to
+// the device without waiting for it.
+int StartWriteBack(int fd, off_t offset, off_t size);
 int Truncate(int fd, off_t size);
 int Stat(const char* path, struct stat* st);
 int Lstat(const char* path, struct stat* st);

@@ -41,47 +41,75 @@ void Table::WriteHeader() {
   if (rc != platform::kOk) ThrowIoError(kWriteFailure, Name(), rc);
 }
 
-void Table::Flush() {
-  if (pendingCount_ == 0) return;
-  struct Clear {  // the buffer is gone whether the flush succeeds or not
+void Table::Flush() { Store(true); }
+
+void Table::Spill() { Store(false); }
+
+// The buffer goes to the file within the open change (begun here when there
+// is none); with `commit` the change then ends. A failure undoes the whole
+// change, every batch spilled into it included.
+void Table::Store(bool commit) {
+  if (pendingCount_ == 0 && (!commit || !open_)) return;
+  struct Clear {  // the buffer is gone whether the store succeeds or not
     Table* t;
-    ~Clear() { t->pending_.clear(); t->pending_.shrink_to_fit(); t->pendingCount_ = 0; t->pendingAutoInc_ = t->h_.autoIncrement; }
+    ~Clear() {
+      t->pending_.clear();
+      // A buffer of the size that appends spill at is kept for the next
+      // batch; one that a large keyed batch grew is given back.
+      if (t->pending_.capacity() > 2 * kFlushBytes) t->pending_.shrink_to_fit();
+      t->pendingCount_ = 0;
+      t->pendingAutoInc_ = t->h_.autoIncrement;
+    }
   } clear{this};
-  const TableHeader old = h_;
-  std::uint64_t oldSize = 0;
-  platform::ErrorCode rc = file_.Size(&oldSize);
-  if (rc != platform::kOk) ThrowIoError(kReadFailure, Name(), rc);
-  FileChange change(path_);
-  change.ChangeInPlace(&file_, oldSize);
-  PlanIndexes(change);
   try {
-    change.Begin();
-    change_ = &change;
-    headerSaved_ = false;
-    oldTotalBlocks_ = h_.totalBlocks;
-    if (h_.Keyed()) {
-      FlushKeyed();
-    } else {
-      FlushAppend(pending_.data(), nullptr, pendingCount_, nullptr);
+    if (!open_) {
+      std::uint64_t oldSize = 0;
+      const platform::ErrorCode rc = file_.Size(&oldSize);
+      if (rc != platform::kOk) ThrowIoError(kReadFailure, Name(), rc);
+      auto change = std::make_unique<FileChange>(path_);
+      change->ChangeInPlace(&file_, oldSize);
+      PlanIndexes(*change);
+      beforeChange_ = h_;
+      change->Begin();
+      open_ = std::move(change);
+      change_ = open_.get();
+      headerSaved_ = false;
+      oldTotalBlocks_ = h_.totalBlocks;
     }
-    h_.autoIncrement = pendingAutoInc_;
-    WriteHeader();
-    WriteSecondaryIndexes(change, false);
-    change.Commit();
+    if (pendingCount_ > 0) {
+      if (h_.Keyed()) {
+        FlushKeyed();
+      } else {
+        FlushAppend(pending_.data(), nullptr, pendingCount_, nullptr);
+      }
+      h_.autoIncrement = pendingAutoInc_;
+      WriteHeader();
+    }
+    if (commit) {
+      WriteSecondaryIndexes(*open_, false);
+      open_->Commit();
+      change_ = nullptr;
+      open_.reset();
+    }
   } catch (const platform::Exception&) {
-    change_ = nullptr;
-    try {
-      change.RollBack();
-    } catch (const platform::Exception&) {
-      // The journal stays; the next open of the table puts it back. The
-      // failure of the flush is the one to report.
-    }
-    h_ = old;
-    directory_.clear();
-    directoryLoaded_ = false;
+    DropOpenChange();
     throw;
   }
+}
+
+void Table::DropOpenChange() {
+  if (!open_) return;
   change_ = nullptr;
+  try {
+    open_->RollBack();
+  } catch (const platform::Exception&) {
+    // The journal stays; the next open of the table puts it back. The
+    // failure that ended the change is the one to report.
+  }
+  open_.reset();
+  h_ = beforeChange_;
+  directory_.clear();
+  directoryLoaded_ = false;
 }
 
 void Table::SaveOldBlocks(const std::vector<int>& blocks) {
@@ -156,6 +184,9 @@ void Table::FlushAppend(const std::uint8_t* records, const std::uint32_t* order,
       next += static_cast<std::size_t>(inBlock);
     }
     WriteBlocks(firstNew + static_cast<int>(j0), static_cast<int>(n), run.data());
+    // The change syncs the file at its end; its writing to the device starts
+    // now, beside the encoding of the next run.
+    file_.StartWriteBack(static_cast<std::uint64_t>(h_.BlockOffset(firstNew + static_cast<int>(j0))), n * blockSize);
   }
   // Then the old last block, now holding more records and the link.
   if (last != 0 && (fill > 0 || newBlocks > 0)) {

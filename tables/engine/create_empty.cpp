@@ -36,6 +36,8 @@ void WriteNewTable(const platform::FilePath& name, const TableDef& def) {
 
 void Table::Empty() {
   if (!writable_) Fail(kNotSupported, QStringLiteral("The table is open for reading only."));
+  // What was added since the last flush goes, also what went to the file.
+  DropOpenChange();
   pending_.clear();
   pendingCount_ = 0;
   pendingAutoInc_ = h_.autoIncrement;

@@ -369,6 +369,9 @@ void FileChange::WriteScratch(const platform::FilePath& target, const QByteArray
   platform::File& file = Scratch(target);
   platform::ErrorCode rc = file.WriteAt(0, head.constData(), static_cast<std::size_t>(head.size()));
   if (rc == platform::kOk && bodySize > 0) rc = file.WriteAt(static_cast<std::uint64_t>(head.size()), body, bodySize);
+  // Written again within one change (a keyed table's .PX at each store):
+  // nothing of an earlier, longer content may stay.
+  if (rc == platform::kOk) rc = file.Truncate(static_cast<std::uint64_t>(head.size()) + bodySize);
   if (rc != platform::kOk) ThrowIoError(kWriteFailure, ScratchName(Find(target)->target).Name(), rc);
 }
 

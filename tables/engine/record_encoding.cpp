@@ -9,13 +9,6 @@
 
 namespace tables::engine {
 
-namespace {
-
-// Unkeyed tables store their buffer whenever it reaches this size.
-constexpr std::size_t kFlushBytes = 1 << 20;
-
-}  // namespace
-
 void Table::EncodeInto(const Record& record, std::uint8_t* out) {
   if (record.size() > h_.fields.size()) {
     Fail(kBadFieldValue, QStringLiteral("The record has more values than the table has fields."));
@@ -61,7 +54,7 @@ void Table::Add(const Record& record) {
   EncodeInto(record, pending_.data() + at);
   undo.done = true;
   ++pendingCount_;
-  if (!h_.Keyed() && pending_.size() >= kFlushBytes) Flush();
+  if (!h_.Keyed() && pending_.size() >= kFlushBytes) Spill();
 }
 
 void Table::AddEncoded(const std::uint8_t* record) {
@@ -69,7 +62,7 @@ void Table::AddEncoded(const std::uint8_t* record) {
   if (autoIncField_ >= 0) Fail(kNotSupported, QStringLiteral("The table numbers its records itself."));
   pending_.insert(pending_.end(), record, record + h_.recordSize);
   ++pendingCount_;
-  if (!h_.Keyed() && pending_.size() >= kFlushBytes) Flush();
+  if (!h_.Keyed() && pending_.size() >= kFlushBytes) Spill();
 }
 
 void Table::Insert(const Record& record) {

@@ -48,6 +48,11 @@ class Cursor;
 class FileChange;
 class KeyCollation;
 
+// Records of a table without a key go to the file whenever this many bytes
+// of them are buffered, within a change of the table's files that the next
+// Flush ends.
+inline constexpr std::size_t kFlushBytes = 1 << 20;
+
 struct OpenOptions {
   bool write = false;
   QString password;  // needed for an encrypted table
@@ -118,15 +123,17 @@ class Table {
   // Buffers one record already in this table's encoding (RecordSize bytes,
   // plain). Only for tables without an Autoincrement field (kNotSupported).
   void AddEncoded(const std::uint8_t* record);
-  // Stores the buffer as one change of the table's files.
+  // Stores the buffer, and what earlier batches of an unkeyed table stored
+  // on the way, as one change of the table's files.
   void Flush();
   std::size_t Pending() const { return pendingCount_; }
   // Add and Flush.
   void Insert(const Record& record);
   // Removes all records (and drops what is buffered).
   void Empty();
-  // Flushes and closes; further use is undefined. Records still buffered
-  // when a table is destroyed without Close() or Flush() are dropped.
+  // Flushes and closes; further use is undefined. Records added since the
+  // last Flush() are dropped when a table is destroyed without Close() or
+  // Flush(), also those that went to the file on the way.
   void Close();
 
   // The value of a blob field whose bytes are at `field`.
@@ -152,6 +159,10 @@ class Table {
   void EncodeInto(const Record& record, std::uint8_t* out);
   void WriteBlocks(int first, int count, std::uint8_t* data);
   void WriteHeader();
+  void Spill();
+  void Store(bool commit);
+  // Undoes the change that spilled batches and a flush write into.
+  void DropOpenChange();
   void FlushAppend(const std::uint8_t* records, const std::uint32_t* order, std::size_t count,
                    std::vector<IndexEntry>* added);
   void FlushKeyed();
@@ -185,7 +196,9 @@ class Table {
   std::shared_ptr<const KeyCollation> collation_;
   bool directoryLoaded_ = false;
   std::vector<IndexEntry> directory_;  // keyed tables: the data blocks in chain order (keyed_merge.cpp)
-  FileChange* change_ = nullptr;  // set while a flush runs
+  std::unique_ptr<FileChange> open_;  // the change that stores are written into
+  TableHeader beforeChange_;          // the header when it began
+  FileChange* change_ = nullptr;      // open_, while a store runs
   int oldTotalBlocks_ = 0;        // of the file before the running flush
   bool headerSaved_ = false;      // its header's old bytes are in the journal
   std::vector<SecondaryIndexDef> secondary_;  // when open for writing

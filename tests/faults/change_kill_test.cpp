@@ -211,6 +211,21 @@ const std::vector<Scenario>& Scenarios() {
   static const std::vector<Scenario> scenarios = {
       {"records added to an indexed table, splitting blocks", "T.DB", [] { WriteIndexedTable(Range(0, 240, 2)); },
        [] { Add(Range(1, 120, 2)); }},
+      {"records appended to a table without key in batches that spill into one change", "U.DB",
+       [] {
+         te::TableDef def;
+         def.fields = {enginetest::Field("Id", te::FieldType::kLong), enginetest::Field("Text", te::FieldType::kAlpha, 200)};
+         te::Table::Create(InData("U.DB"), def);
+         std::unique_ptr<te::Table> t = te::Table::Open(InData("U.DB"), te::OpenOptions{true, {}});
+         for (int id = 0; id < 50; ++id) t->Add({id, QStringLiteral("stored %1").arg(id)});
+         t->Close();
+       },
+       [] {
+         // Over twice the bytes at which records go to the file on the way.
+         std::unique_ptr<te::Table> t = te::Table::Open(InData("U.DB"), te::OpenOptions{true, {}});
+         for (int id = 50; id < 11000; ++id) t->Add({id, QStringLiteral("added %1").arg(id)});
+         t->Close();
+       }},
       {"one keyed insert", "T.DB", [] { WriteIndexedTable(Range(0, 240, 2)); },
        [] {
          std::unique_ptr<te::Table> t = te::Table::Open(InData("T.DB"), te::OpenOptions{true, {}});
