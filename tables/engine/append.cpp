@@ -3,6 +3,8 @@
 // that sort after every stored one).
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <functional>
 
 #include "tables/engine/cipher.h"
 #include "tables/engine/engine_errors.h"
@@ -46,7 +48,7 @@ void Table::Flush() {
     Table* t;
     ~Clear() { t->pending_.clear(); t->pending_.shrink_to_fit(); t->pendingCount_ = 0; t->pendingAutoInc_ = t->h_.autoIncrement; }
   } clear{this};
-  Undo undo{h_, 0, false, {}};
+  Undo undo{h_, 0, false, {}, false};
   if (file_.Size(&undo.fileSize) != platform::kOk) undo.fileSize = static_cast<std::uint64_t>(h_.BlockOffset(h_.totalBlocks + 1));
   undo_ = &undo;
   try {
@@ -56,6 +58,7 @@ void Table::Flush() {
       FlushAppend(pending_.data(), nullptr, pendingCount_, nullptr);
     }
     h_.autoIncrement = pendingAutoInc_;
+    undo.headerWritten = true;
     WriteHeader();
     UpdateSecondaryIndexes();
   } catch (const EDBEngineError&) {
@@ -80,30 +83,56 @@ void Table::SaveForUndo(int first, int count) {
   }
 }
 
-// Best effort: with a disk that fails every write the table keeps the state
-// the kill-safe write order leaves (table.h). Putting blocks back over
-// themselves and cutting the file needs no new space.
+// Putting blocks back over themselves and cutting the file needs no new
+// space, so this works on a full disk. When a step of it fails too (a disk
+// that fails every write), the table keeps the state the kill-safe write
+// order leaves (table.h), which may read as an error: that failure is then
+// the one reported, since it may have cost the stored records, not only the
+// ones of the failed write. A file left longer than its blocks costs nothing.
 void Table::RollBack(Undo& undo) {
+  std::exception_ptr notPutBack;
+  const auto attempt = [&notPutBack](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const EDBEngineError&) {
+      if (!notPutBack) notPutBack = std::current_exception();
+    }
+  };
+  // Puts a block back; a write that fails counts only when the file does not
+  // hold the block's old bytes anyway (the failed write never got there).
+  const auto putBack = [&](std::uint64_t offset, const void* bytes, std::size_t size) {
+    const platform::ErrorCode rc = file_.WriteAt(offset, bytes, size);
+    if (rc == platform::kOk) return;
+    std::vector<std::uint8_t> now(size);
+    std::size_t got = 0;
+    if (file_.ReadAt(offset, now.data(), size, &got) == platform::kOk && got == size &&
+        std::memcmp(now.data(), bytes, size) == 0) {
+      return;
+    }
+    ThrowIoError(kWriteFailure, Name(), rc);
+  };
   for (const auto& [block, raw] : undo.blocks) {
-    file_.WriteAt(static_cast<std::uint64_t>(undo.header.BlockOffset(block)), raw.data(), raw.size());
+    attempt([&] { putBack(static_cast<std::uint64_t>(undo.header.BlockOffset(block)), raw.data(), raw.size()); });
   }
   file_.Truncate(undo.fileSize);
   h_ = std::move(undo.header);
-  try {
-    WriteHeader();  // written already when a later step failed
-  } catch (const EDBEngineError&) {
-    // The first failure is the one to report.
-  }
+  if (undo.headerWritten) attempt([&] { WriteHeader(); });
   // The directory is read again from the blocks put back, when needed.
   directory_.clear();
   directoryLoaded_ = false;
   if (undo.indexWritten) {
-    try {
+    attempt([&] {
       LoadDirectory();
       WriteIndex();
-    } catch (const EDBEngineError&) {
-      // The first failure is the one to report.
-    }
+    });
+  }
+  if (!notPutBack) return;
+  try {
+    std::rethrow_exception(notPutBack);
+  } catch (const EDBEngineError& e) {
+    std::vector<EngineErrorEntry> entries = e.Entries();
+    entries.push_back({e.ErrorCode(), 0, QStringLiteral("The failed write could not be undone; the table may be damaged.")});
+    throw EDBEngineError(e.ErrorCode(), std::move(entries), &EngineErrorText);
   }
 }
 

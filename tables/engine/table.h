@@ -146,6 +146,7 @@ class Table {
     std::uint64_t fileSize;
     bool indexWritten;
     std::map<int, std::vector<std::uint8_t>> blocks;  // raw images of rewritten blocks
+    bool headerWritten;  // the file's header may be the new one
   };
   void SaveForUndo(int first, int count);
   void RollBack(Undo& undo);

@@ -1,7 +1,8 @@
 // A write that fails part-way leaves the old table or the new one: a failed
 // write is undone. When the undoing fails too (a disk that fails every
 // write from some point on, like a killed process) the table may read as an
-// error instead; never records that are wrong or half written.
+// error instead, and the failure says that the table may be damaged; never
+// records that are wrong or half written.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,11 +22,13 @@ using platform::FileOp;
 namespace {
 
 const QString kName = QStringLiteral("C:\\S.DB");
+const QString kNotUndone = QStringLiteral("The failed write could not be undone; the table may be damaged.");
 
 te::Record Row(int i) { return {i * 2, QStringLiteral("record %1").arg(i)}; }
 
 struct Outcome {
   int oldTable = 0, newTable = 0, errors = 0;
+  int saidNotUndone = 0;  // of the old tables: said "may be damaged" (the undo failed too)
 };
 
 // Arms the fault of attempt n.
@@ -60,6 +63,7 @@ Outcome AddUnderFaults(testsupport::TempLayout& layout, int keyFields, const std
     layout.WriteFile("S.DB", db);
     if (keyFields) layout.WriteFile("S.PX", px);
     bool failed = false;
+    QString failure;
     {
       std::unique_ptr<te::Table> t = te::Table::Open(kName, te::OpenOptions{true, {}});
       for (int i : after) t->Add(Row(i));
@@ -67,8 +71,9 @@ Outcome AddUnderFaults(testsupport::TempLayout& layout, int keyFields, const std
       arm(n);
       try {
         t->Flush();
-      } catch (const te::EDBEngineError&) {
+      } catch (const te::EDBEngineError& e) {
         failed = true;
+        failure = e.Message();
       }
     }
     std::vector<te::Record> rows;
@@ -77,9 +82,12 @@ Outcome AddUnderFaults(testsupport::TempLayout& layout, int keyFields, const std
     } catch (const te::EDBEngineError& e) {
       EXPECT_TRUE(failed);
       EXPECT_EQ(e.ErrorCode(), te::kFileCorrupt) << e.Message().toStdString();
+      // The failure said so: not only the new records may be lost.
+      EXPECT_TRUE(failure.endsWith(kNotUndone)) << "write " << n << ": " << failure.toStdString();
       ++outcome.errors;
       continue;
     }
+    outcome.saidNotUndone += failure.endsWith(kNotUndone);
     if (rows == oldRows) {
       EXPECT_TRUE(failed) << "write " << n;
       ++outcome.oldTable;
@@ -103,6 +111,7 @@ TEST(SafetyTest, FailedAppendLeavesOldTable) {
   const Outcome o = AddUnderFaults(layout, 0, Range(0, 100), Range(100, 250), NthOf(FileOp::kWrite));
   EXPECT_GT(o.oldTable, 0);
   EXPECT_EQ(o.errors, 0);
+  EXPECT_EQ(o.saidNotUndone, 0);
   EXPECT_EQ(o.newTable, 1);
 }
 
@@ -120,6 +129,7 @@ TEST(SafetyTest, FailedKeyedMergeLeavesOldTable) {
     const Outcome o = AddUnderFaults(layout, 1, Range(0, 300, 2), Range(1, 200, 2), NthOf(op));
     EXPECT_GT(o.oldTable, 0);
     EXPECT_EQ(o.errors, 0);
+    EXPECT_EQ(o.saidNotUndone, 0);
     EXPECT_EQ(o.newTable, 1);
     platform::DeleteFile(kName);
     platform::DeleteFile(QStringLiteral("C:\\S.PX"));
