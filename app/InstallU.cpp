@@ -1,6 +1,7 @@
 #include "app/InstallU.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -255,6 +256,17 @@ void TForm2::FormActivate() {
 void TForm2::Button3Click() { weblinks::OpenPdfPrinterPage(); }
 
 void TForm2::Button4Click() { close(); }
+
+void TForm2::closeEvent(QCloseEvent* event) {
+  // Qt's entry, as RunFromQt is for the handlers; the window closes all the
+  // same, as it always does.
+  try {
+    Table1.Close();
+  } catch (...) {
+    messages::ShowFailure(std::current_exception());
+  }
+  QWidget::closeEvent(event);
+}
 
 void TForm2::Button5Click() { weblinks::OpenUpdatesPage(); }
 

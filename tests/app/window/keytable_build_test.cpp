@@ -117,6 +117,23 @@ TEST_F(KeyTableBuildWindow, AStoreThatFailsAfterABadLineIsTheFailureShown) {
   EXPECT_TRUE(ReadThroughEngine().empty());
 }
 
+// Table1 stays open after a build until the next one closes it, or the
+// window closes. A network file system reports a failed write-back of the
+// records when the file is closed: closing the window shows it.
+TEST_F(KeyTableBuildWindow, AFailedCloseOfTheKeyTableIsShownWhenTheWindowCloses) {
+  WriteKeys("1,1,A\r\n");
+  Click6();
+  ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  ASSERT_TRUE(form_->Table1.Active());
+  platform::FaultInjector::FailNthOf(platform::FileOp::kClose, 1, platform::kErrorWriteFault);
+  form_->close();
+  platform::FaultInjector::Reset();
+  ASSERT_EQ(failures_.size(), 1) << failures_.join(u'|').toStdString();
+  EXPECT_TRUE(failures_[0].startsWith(QStringLiteral("Write failure.\r\nFile: C:\\Morvalla\\Tangenter.DB")))
+      << failures_[0].toStdString();
+  EXPECT_FALSE(form_->Table1.Active());
+}
+
 TEST_F(KeyTableBuildWindow, KeyTextFileHeldForWritingCannotBeRead) {
   WriteKeys("1,1,A\n");
   platform::File writer;
