@@ -111,8 +111,10 @@ void Table::RollBack(Undo& undo) {
     }
     ThrowIoError(kWriteFailure, Name(), rc);
   };
-  for (const auto& [block, raw] : undo.blocks) {
-    attempt([&] { putBack(static_cast<std::uint64_t>(undo.header.BlockOffset(block)), raw.data(), raw.size()); });
+  for (const auto& saved : undo.blocks) {
+    const std::vector<std::uint8_t>& raw = saved.second;
+    const auto at = static_cast<std::uint64_t>(undo.header.BlockOffset(saved.first));
+    attempt([&] { putBack(at, raw.data(), raw.size()); });
   }
   file_.Truncate(undo.fileSize);
   h_ = std::move(undo.header);
