@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ namespace {
 
 using messages::MessageButton;
 using messages::MessageKind;
+using textfiles::TextPaneEdit;
 
 const QByteArray kIni = "[Dagrapport]\r\nButik=Morvalla Livs & Caf\xE9\r\nUtskrift=Ja\r\n";
 const QByteArray kKeys = "1,1,Kaffe\r\n";
@@ -134,6 +136,67 @@ TEST_F(WindowTest, KeyTextsChosenInTheListAreSavedToTangenter) {
   EXPECT_EQ(Texts(), u"Vill du spara tangenttexterna?"_qs);
   EXPECT_EQ(File("Tangenter.txt"), kKeys280);
   EXPECT_EQ(File("Tangenter280.txt"), kKeys280);
+}
+
+// A key text line longer than a piece of the pane (about 2,000 characters):
+// an edit at a cut between pieces, undone, saves the bytes that were there;
+// redone, the bytes of the edit. The rest of the line never becomes a line of
+// its own.
+TEST_F(WindowTest, UndoAndRedoAtTheCutsOfALongLineSaveExactlyTheirText) {
+  QByteArray line = "1,1,";
+  while (line.size() < 9000) line += "Kaffe stor ";
+  const QByteArray original = line + "\r\n2,2,Te\r\n";
+  TextPaneEdit& pane = *form_->Memo1;
+  // The first line's cut: where its second piece begins, in the line and in
+  // the document (whose paragraph break before the piece takes a place).
+  qsizetype cut = 0;
+  auto place = [&](qsizetype inLine, qsizetype anchorInLine = -1) {
+    QTextCursor cursor = pane.textCursor();
+    auto at = [&](qsizetype i) { return static_cast<int>(i < cut ? i : i + 1); };
+    cursor.setPosition(at(anchorInLine < 0 ? inLine : anchorInLine));
+    if (anchorInLine >= 0) cursor.setPosition(at(inLine), QTextCursor::KeepAnchor);
+    pane.setTextCursor(cursor);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> edit;
+    std::function<QByteArray()> edited;
+  } cases[] = {
+      {"Backspace at the start of a piece",
+       [&] {
+         place(cut);
+         QTest::keyClick(&pane, Qt::Key_Backspace);
+       },
+       [&] { return QByteArray(original).remove(cut - 1, 1); }},
+      {"Enter inside a piece",
+       [&] {
+         place(cut + 50);
+         QTest::keyClick(&pane, Qt::Key_Return);
+       },
+       [&] { return QByteArray(original).insert(cut + 50, "\r\n"); }},
+      {"typing over a selection across the cut",
+       [&] {
+         place(cut + 10, cut - 10);
+         QTest::keyClicks(&pane, u"x"_qs);
+       },
+       [&] { return QByteArray(original).replace(cut - 10, 20, "x"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool redo : {false, true}) {
+      SCOPED_TRACE(redo ? "undone and redone" : "undone");
+      layout_.WriteFile("Morvalla/Tangenter.txt", original);
+      Click(form_->Button2);
+      ASSERT_GT(pane.document()->blockCount(), 4) << "the line was not cut into pieces";
+      cut = pane.document()->firstBlock().length() - 1;
+      c.edit();
+      ASSERT_EQ(pane.FileBytes(), c.edited());
+      QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
+      if (redo) QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+      Click(form_->Button2);
+      EXPECT_EQ(File("Tangenter.txt"), redo ? c.edited() : original);
+    }
+  }
 }
 
 TEST_F(WindowTest, MissingTangenterComesIntoBeing) {
