@@ -23,6 +23,7 @@
 #include "tables/keytable/key_table_build.h"
 #include "tables/kassa/restructure.h"
 #include "textfiles/key_text_files.h"
+#include "textfiles/save_names.h"
 #include "weblinks/webpages.h"
 
 namespace app {
@@ -228,6 +229,8 @@ void TForm2::FormActivate() {
   // was; later relative names then refer to that one.
   platform::SetCurrentDir(DBDir);
   Query1.SetDatabaseName(DataDirectory());
+  // What a killed save of the text pane left behind there.
+  textfiles::RemoveUnfinishedSavesIn(DBDir);
 
   // The existence test alone picks the file: a "Logo.jpg" that cannot be
   // decoded fails without falling back, and so does one that is a folder,

@@ -20,7 +20,7 @@ namespace {
 constexpr std::array<const char*, kSystemCallCount> kNames = {
     "open",  "openat", "close",  "read",     "pread",  "write",         "pwrite",
     "fdatasync", "ftruncate", "stat", "lstat", "fstat", "fstatat", "access",
-    "chmod", "mkdir",  "rmdir",  "unlink",   "rename", "renameat2",     "realpath",
+    "chmod", "fchmod", "fchown", "mkdir",  "rmdir",  "unlink",   "rename", "renameat2",     "realpath",
     "readlink", "getcwd", "getxattr", "fcntl", "getdents64", "start",
 };
 
@@ -117,6 +117,16 @@ int Access(const char* path, int mode) {
 int Chmod(const char* path, mode_t mode) {
   if (Injected(SystemCall::kChmod)) return -1;
   return ::chmod(path, mode);
+}
+
+int Fchmod(int fd, mode_t mode) {
+  if (Injected(SystemCall::kFchmod)) return -1;
+  return ::fchmod(fd, mode);
+}
+
+int Fchown(int fd, uid_t owner, gid_t group) {
+  if (Injected(SystemCall::kFchown)) return -1;
+  return ::fchown(fd, owner, group);
 }
 
 int Mkdir(const char* path, mode_t mode) {

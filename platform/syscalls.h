@@ -40,6 +40,8 @@ enum class SystemCall : int {
   kFstatAt,
   kAccess,
   kChmod,
+  kFchmod,
+  kFchown,
   kMkdir,
   kRmdir,
   kUnlink,
@@ -75,6 +77,8 @@ int Fstat(int fd, struct stat* st);
 int FstatAt(int folderFd, const char* name, struct stat* st);
 int Access(const char* path, int mode);
 int Chmod(const char* path, mode_t mode);
+int Fchmod(int fd, mode_t mode);
+int Fchown(int fd, uid_t owner, gid_t group);
 int Mkdir(const char* path, mode_t mode);
 int Rmdir(const char* path);
 int Unlink(const char* path);
