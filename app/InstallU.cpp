@@ -1,6 +1,7 @@
 #include "app/InstallU.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "tables/keytable/key_table_build.h"
 #include "tables/kassa/restructure.h"
 #include "textfiles/key_text_files.h"
+#include "textfiles/save_names.h"
 #include "weblinks/webpages.h"
 
 namespace app {
@@ -227,6 +229,8 @@ void TForm2::FormActivate() {
   // was; later relative names then refer to that one.
   platform::SetCurrentDir(DBDir);
   Query1.SetDatabaseName(DataDirectory());
+  // What a killed save of the text pane left behind there.
+  textfiles::RemoveUnfinishedSavesIn(DBDir);
 
   // The existence test alone picks the file: a "Logo.jpg" that cannot be
   // decoded fails without falling back, and so does one that is a folder,
@@ -255,6 +259,17 @@ void TForm2::FormActivate() {
 void TForm2::Button3Click() { weblinks::OpenPdfPrinterPage(); }
 
 void TForm2::Button4Click() { close(); }
+
+void TForm2::closeEvent(QCloseEvent* event) {
+  // Qt's entry, as RunFromQt is for the handlers; the window closes all the
+  // same, as it always does.
+  try {
+    Table1.Close();
+  } catch (...) {
+    messages::ShowFailure(std::current_exception());
+  }
+  QWidget::closeEvent(event);
+}
 
 void TForm2::Button5Click() { weblinks::OpenUpdatesPage(); }
 

@@ -113,6 +113,12 @@ class TForm2 : public QWidget, private textfiles::TextPaneView {
   // Whether the first-focus activation has been started.
   bool FirstActivationStarted() const { return firstActivationStarted_; }
 
+ protected:
+  // Closes Table1, which a key table build leaves open, where a failure can
+  // still be shown: a file system may report a failed write-back of the
+  // posted records only when the file is closed.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void BuildFromDefinition();
   void OnFocusChanged(QWidget* old, QWidget* now);

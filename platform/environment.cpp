@@ -120,6 +120,12 @@ std::string DriveLayout::PrefixFromEnvironment() {
   return std::string(home != nullptr ? home : "") + "/.wine";
 }
 
+std::string UserDataFolder() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') return data;
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr ? home : "") + "/.local/share";
+}
+
 std::string DriveLayout::HostRootOfDrive(char letter) const {
   if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
   if (std::find(letters_.begin(), letters_.end(), letter) == letters_.end()) return {};

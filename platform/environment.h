@@ -122,6 +122,11 @@ std::string Canonical(const std::string& hostPath);
 // the link itself counts as a missing path.
 ErrorCode MissingHostCode(const std::string& hostPath);
 
+// The user's own data folder on the host: $XDG_DATA_HOME, else
+// ~/.local/share (where programs keep what belongs to the user and to no
+// data directory).
+std::string UserDataFolder();
+
 // Installs an environment for the life of the object and puts the previous
 // one back afterwards.
 class ScopedEnvironment {

@@ -15,6 +15,11 @@ EFCreateError EFCreateError::ForFile(const QString& absoluteName, ErrorCode code
                            .arg(absoluteName, SysErrorMessage(code)));
 }
 
+EWriteError EWriteError::KeptCopy(const QString& target, const QString& copy) {
+  return EWriteError(QStringLiteral("Stream write error. \"%1\" may be incomplete; its earlier text is kept in \"%2\"")
+                         .arg(target, copy));
+}
+
 QString EInOutError::TextFor(int errorCode) {
   switch (errorCode) {
     case 2: return QStringLiteral("File not found");

@@ -14,6 +14,7 @@
 #include <QByteArray>
 
 #include <exception>
+#include <utility>
 
 #include "platform/errors.h"
 
@@ -64,6 +65,13 @@ class EFCreateError : public EStreamError {
 class EWriteError : public EStreamError {
  public:
   EWriteError() : EStreamError(QStringLiteral("Stream write error")) {}
+  // A file written in place that could not be put back: "Stream write
+  // error. "<target>" may be incomplete; its earlier text is kept in
+  // "<copy>""
+  static EWriteError KeptCopy(const QString& target, const QString& copy);
+
+ private:
+  explicit EWriteError(QString message) : EStreamError(std::move(message)) {}
 };
 
 class EReadError : public EStreamError {

@@ -276,6 +276,32 @@ ErrorCode File::Close() {
   return fault != kOk ? fault : closed;
 }
 
+ErrorCode File::GetOwnership(Ownership* out) const {
+  if (fd_ < 0) return kErrorInvalidHandle;
+  struct stat st;
+  if (sys::Fstat(fd_, &st) != 0) return ErrorFromErrno(errno);
+  *out = Ownership{st.st_uid, st.st_gid, static_cast<unsigned>(st.st_mode & 07777),
+                   static_cast<unsigned>(st.st_nlink)};
+  return kOk;
+}
+
+ErrorCode File::SetOwnership(const Ownership& ownership) {
+  Ownership now;
+  if (ErrorCode error = GetOwnership(&now); error != kOk) return error;
+  if (now.owner != ownership.owner || now.group != ownership.group) {
+    if (ErrorCode fault = FaultInjector::Check(FileOp::kPermissions); fault != kOk) return fault;
+    if (sys::Fchown(fd_, ownership.owner, ownership.group) != 0) return ErrorFromErrno(errno);
+  }
+  // After the owner: a change of owner clears the set-id bits.
+  return SetPermissions(ownership.mode);
+}
+
+ErrorCode File::SetPermissions(unsigned mode) {
+  if (fd_ < 0) return kErrorInvalidHandle;
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kPermissions); fault != kOk) return fault;
+  return sys::Fchmod(fd_, mode & 07777) == 0 ? kOk : ErrorFromErrno(errno);
+}
+
 ErrorCode File::Release() {
   if (fd_ < 0) return kOk;
   const int fd = fd_;
@@ -367,6 +393,18 @@ ErrorCode CreateDir(const QString& name) {
   if (sys::Mkdir(host.c_str(), 0777) == 0) return kOk;
   const int err = errno;
   return err == EEXIST ? kErrorAlreadyExists : CodeForErrno(err, host);
+}
+
+ErrorCode CreateHostDirectories(const std::string& hostFolder) {
+  struct stat st;
+  if (sys::Stat(hostFolder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? kOk : kErrorAlreadyExists;
+  const std::size_t slash = hostFolder.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) {
+    if (ErrorCode error = CreateHostDirectories(hostFolder.substr(0, slash)); error != kOk) return error;
+  }
+  if (ErrorCode fault = FaultInjector::Check(FileOp::kCreateFolder); fault != kOk) return fault;
+  if (sys::Mkdir(hostFolder.c_str(), 0700) == 0 || errno == EEXIST) return kOk;
+  return ErrorFromErrno(errno);
 }
 
 ErrorCode ForceDirectories(const QString& name) {

@@ -35,6 +35,15 @@ namespace platform {
 
 enum Access : unsigned { kAccessRead = 1, kAccessWrite = 2, kAccessReadWrite = 3 };
 enum Share : unsigned { kShareNone = 0, kShareRead = 1, kShareWrite = 2, kShareDelete = 4 };
+// Who owns a file and who may use it: what a file that takes another's place
+// must take over. `links` is the number of names the file has.
+struct Ownership {
+  unsigned owner = 0;
+  unsigned group = 0;
+  unsigned mode = 0;  // the permission bits (07777)
+  unsigned links = 0;
+};
+
 enum class Disposition {
   kOpenExisting,  // fails when missing
   kCreateAlways,  // creates, or empties an existing file
@@ -84,6 +93,15 @@ class File {
   // Closes, reporting a failure (the descriptor is released either way).
   ErrorCode Close();
 
+  ErrorCode GetOwnership(Ownership* out) const;
+  // Gives the file the owner and group of `ownership` (where they differ
+  // from its own), then its permission bits. kErrorAccessDenied when the
+  // process may not give the file away. Passes the fault injector as a
+  // permission change.
+  ErrorCode SetOwnership(const Ownership& ownership);
+  // The permission bits alone; passes the fault injector the same way.
+  ErrorCode SetPermissions(unsigned mode);
+
  private:
   // Closes without passing the fault injector: for the destructor and
   // reuse, where nobody could hear of a failure.
@@ -117,6 +135,9 @@ ErrorCode LinkTarget(const FilePath& name, std::string* hostPath);
 ErrorCode SyncFolder(const FilePath& folder);
 
 ErrorCode CreateDir(const QString& name);
+// Creates the host folder and every missing parent (for the user's own data
+// folder, which no drive need reach).
+ErrorCode CreateHostDirectories(const std::string& hostFolder);
 // Creates the folder and every missing parent.
 ErrorCode ForceDirectories(const QString& name);
 ErrorCode DeleteFile(const FilePath& name);

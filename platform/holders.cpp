@@ -230,4 +230,11 @@ ErrorCode FindOtherHolder(const std::vector<FilePath>& names, HoldKind kind, boo
   return FindOtherHolderHost(hosts, kind, found, holder);
 }
 
+bool ProcessRuns(long pid) {
+  if (pid <= 0) return true;
+  struct stat st;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  return sys::Stat(proc.c_str(), &st) == 0 || errno != ENOENT;
+}
+
 }  // namespace platform

@@ -72,4 +72,8 @@ ErrorCode FindOtherHolder(const std::vector<FilePath>& names, HoldKind kind, boo
 ErrorCode FindOtherHolderHost(const std::vector<std::string>& hostPaths, HoldKind kind,
                               bool* found, Holder* holder);
 
+// Whether a process with that id runs on this computer (one that cannot be
+// looked at counts as running).
+bool ProcessRuns(long pid);
+
 }  // namespace platform

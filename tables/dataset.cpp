@@ -309,24 +309,23 @@ const engine::Record* TTable::CurrentRecord() const { return appending_ ? &pendi
 
 // ---------------------------------------------------------------- BulkPost
 
-BulkPost::BulkPost(TTable& table) : table_(&table) { ++table_->bulkDepth_; }
-
-BulkPost::~BulkPost() {
-  if (table_ == nullptr) return;
-  --table_->bulkDepth_;
-  if (table_->table_ == nullptr) return;
-  try {
-    table_->table_->Flush();
-  } catch (const platform::Exception&) {
-    // Ending on a failure already on its way; that one is shown.
-  }
+void TTable::StorePosted() {
+  if (table_ != nullptr) table_->Flush();
 }
 
-void BulkPost::Finish() {
-  TTable* table = table_;
-  table_ = nullptr;
-  --table->bulkDepth_;
-  if (table->table_ != nullptr) table->table_->Flush();
+void BulkPost::Run(TTable& table, const std::function<void()>& posts) {
+  ++table.bulkDepth_;
+  try {
+    posts();
+  } catch (...) {
+    --table.bulkDepth_;
+    // A failed store replaces the failure on its way: the records it lost
+    // are what the operator must hear of.
+    table.StorePosted();
+    throw;
+  }
+  --table.bulkDepth_;
+  table.StorePosted();
 }
 
 }  // namespace tables

@@ -18,7 +18,8 @@
 // header write per record; bulk copies go through INSERT ... SELECT, which
 // stores in one step, and long runs of posts can gather under a BulkPost,
 // which stores them in batches and at the latest when it ends (also on the
-// way out of a failure, before the failure is shown). A keyed table also
+// way out of a failure, before the failure is shown; a failed store is then
+// the failure shown). A keyed table also
 // rewrites its index at each Post.
 //
 // Sharing: TTable holds its table shared and lets it be deleted under it; a
@@ -234,6 +235,8 @@ class TTable : public TDataSet {
 
  private:
   platform::FilePath TablePath() const;
+  // Stores what the engine still buffers (a bulk post's records).
+  void StorePosted();
 
   QString tableName_;
   friend class BulkPost;
@@ -245,30 +248,21 @@ class TTable : public TDataSet {
   bool appending_ = false;
 };
 
-// A bulk post on an unkeyed TTable: while the guard lives, Post gathers
-// records and stores them kBatchRecords at a time instead of one by one
-// (one block write per batch instead of one block and one header write per
+// A bulk post on an unkeyed TTable: while `posts` runs, Post gathers
+// records and stores them kBatchRecords at a time instead of one by one (one
+// block write per batch instead of one block and one header write per
 // record), so memory stays bounded whatever the number of records. What was
-// posted is stored by Finish(), by TTable::Close, or at the latest when the
-// guard ends, also when a failure leaves the handler: the records are then in
-// the file before the failure display runs, as with single posts. A store
-// that fails while the guard ends on a failure is not reported (the failure
-// on its way is); call Finish() on the normal way out to have it reported.
-// A keyed table stores at each Post as usual (its key checks stay per record).
+// posted is stored when `posts` returns, and also when a failure ends it,
+// before that failure goes on: the records are then in the file before the
+// failure display runs, as with single posts. When that last store fails, its
+// failure is the one that goes on, in place of the failure that ended
+// `posts`: it is the one that cost records. A keyed table stores at each Post
+// as usual (its key checks stay per record).
 class BulkPost {
  public:
   static constexpr std::size_t kBatchRecords = 4096;
 
-  explicit BulkPost(TTable& table);
-  ~BulkPost();
-  BulkPost(const BulkPost&) = delete;
-  BulkPost& operator=(const BulkPost&) = delete;
-
-  // Stores what was posted and ends the bulk post.
-  void Finish();
-
- private:
-  TTable* table_;
+  static void Run(TTable& table, const std::function<void()>& posts);
 };
 
 class TDataSource {

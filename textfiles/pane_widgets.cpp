@@ -31,6 +31,10 @@ namespace {
 
 constexpr qsizetype kWordRoom = 200;
 
+bool ContinuesLine(const QTextBlock& block) {
+  return block.blockFormat().boolProperty(TextPaneEdit::kContinuesLine);
+}
+
 // `text` with every line longer than `piece` characters cut into pieces of
 // `piece` to `piece` + kWordRoom characters (after a blank where there is
 // one, never inside a surrogate pair) by LF; `continues` gets, per paragraph of
@@ -80,7 +84,7 @@ QString TextPaneEdit::Text() const {
     QString text;
     text.reserve(document()->characterCount() + document()->blockCount());
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-      if (block != document()->begin() && block.userState() != kContinuesLine) {
+      if (block != document()->begin() && !ContinuesLine(block)) {
         text += QStringLiteral("\r\n");
       }
       QString piece = block.text();
@@ -126,27 +130,46 @@ void TextPaneEdit::SetText(const QString& text) {
   pieces_ = !cut.isEmpty();
   setPlainText(pieces_ ? cut : text);
   if (pieces_) {
+    // Marked outside the undo history, which begins with the text as loaded.
+    document()->setUndoRedoEnabled(false);
+    QTextBlockFormat continuing;
+    continuing.setProperty(kContinuesLine, true);
     std::size_t n = 0;
     for (QTextBlock block = document()->begin(); block.isValid() && n < continues.size();
          block = block.next(), ++n) {
-      if (continues[n]) block.setUserState(kContinuesLine);
+      if (continues[n]) QTextCursor(block).mergeBlockFormat(continuing);
     }
+    document()->setUndoRedoEnabled(true);
   }
   setUpdatesEnabled(true);
 }
 
 // At a piece's edge, Backspace and Delete first join the two paragraphs
-// (the cut is no character), then remove the character beyond it.
+// (the cut is no character), then remove the character beyond it. Enter
+// begins a paragraph that starts a line: the editor's own would take the
+// format of the paragraph it splits, mark and all. (Where paragraphs join,
+// the first one's format stays, so other edits keep the marks right.)
 void TextPaneEdit::keyPressEvent(QKeyEvent* event) {
   const bool back = event->key() == Qt::Key_Backspace;
   const bool forward = event->key() == Qt::Key_Delete;
   QTextCursor cursor = textCursor();
+  if (HasPieces() && event->matches(QKeySequence::InsertParagraphSeparator)) {
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    QTextBlockFormat startsLine = cursor.blockFormat();
+    startsLine.clearProperty(kContinuesLine);
+    cursor.insertBlock(startsLine);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    event->accept();
+    return;
+  }
   if (HasPieces() && (back || forward) && event->modifiers() == Qt::NoModifier &&
       !cursor.hasSelection()) {
     const QTextBlock block = cursor.block();
-    const bool atCut = back ? cursor.atBlockStart() && block.userState() == kContinuesLine
-                            : cursor.atBlockEnd() && block.next().isValid() &&
-                                  block.next().userState() == kContinuesLine;
+    const bool atCut = back ? cursor.atBlockStart() && ContinuesLine(block)
+                            : cursor.atBlockEnd() && block.next().isValid() && ContinuesLine(block.next());
     if (atCut) {
       cursor.beginEditBlock();
       if (back) {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextFormat>
 
 namespace textfiles {
 
@@ -18,17 +19,21 @@ namespace textfiles {
 // SetText therefore holds a long line as several paragraphs of about
 // kPieceChars characters (cut after a blank where one is near, so that
 // words stay whole; each piece begins a new row), the later ones marked as
-// continuing
-// the line (kContinuesLine): only the pieces on screen are laid out. The
-// marks are no line breaks: Text and FileBytes give the line whole, and
-// Backspace or Delete at a piece's edge removes a character as within the
-// line. Enter inside a piece breaks the line there, as anywhere.
+// continuing the line (the block format property kContinuesLine): only the
+// pieces on screen are laid out. The marks are no line breaks: Text and
+// FileBytes give the line whole, and Backspace or Delete at a piece's edge
+// removes a character as within the line. Enter inside a piece breaks the
+// line there, as anywhere. The mark is part of the paragraph's format, which
+// the editor's undo and redo keep with the text: undoing an edit at a cut
+// gives back the line whole, as it was.
 class TextPaneEdit : public QPlainTextEdit {
   Q_OBJECT
 
  public:
   static constexpr qsizetype kPieceChars = 2000;
-  static constexpr int kContinuesLine = 1;  // a paragraph's user state
+  // A property of a paragraph's block format: the paragraph continues the
+  // line of the one before it.
+  static constexpr int kContinuesLine = QTextFormat::UserProperty + 1;
 
   explicit TextPaneEdit(QWidget* parent = nullptr);
 

@@ -47,19 +47,10 @@ class EInvalidOperation : public platform::Exception {
 QString LoadTextFile(const QString& name);
 
 // Writes `text` to the named file in the ANSI code page, without a mark and
-// with its line breaks as held. The bytes go to a new file in the same
-// folder, are flushed, and replace the target in one step with the target's
-// permissions; on any failure the target keeps its old content and the new
-// file is removed. A target that is a link is followed: the file at its end
-// is replaced in its own folder and the link stays. A name that is no
-// regular file (a folder, a device, a pipe) is refused.
-// Throws EFCreateError (the file cannot be created or replaced: a read-only
-// target, a missing folder, a target another program holds; the absolute
-// name and the system's text) or EWriteError (writing or flushing failed,
-// e.g. a full disk). The text itself never fails.
+// with its line breaks as held, as SaveFileBytes does (file_save.h: the file
+// keeps its owner, group and permission bits; on any failure it keeps its
+// old text, or the failure names the copy that holds it). The text itself
+// never fails.
 void SaveTextFile(const QString& name, QStringView text);
-
-// The same with the text already encoded (text_codec.h).
-void SaveFileBytes(const QString& name, const QByteArray& bytes);
 
 }  // namespace textfiles

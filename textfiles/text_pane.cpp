@@ -2,6 +2,7 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "textfiles/file_save.h"
 #include "textfiles/pane_texts.h"
 #include "textfiles/text_codec.h"
 #include "textfiles/text_file.h"

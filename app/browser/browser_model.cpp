@@ -10,20 +10,26 @@
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/listing.h"
+#include "platform/winpath.h"
 
 namespace browser {
 
 namespace {
 
-void ThrowIfFailed(platform::ErrorCode error) {
-  if (error != platform::kOk) throw platform::EInOutError(static_cast<int>(error));
+// The failure for the system's code, naming the folder it concerns: the code
+// alone would not say which of the folders on the way it was.
+void ThrowIfFailed(platform::ErrorCode error, const QString& folder) {
+  if (error != platform::kOk) throw platform::EInOutError::ForFile(static_cast<int>(error), folder);
 }
 
 // The folder that entering `path` from `base` would make current, checked
-// without entering it; the system's code is thrown when it cannot be entered.
-QString Checked(const QString& path, const QString& base) {
+// without entering it; the system's code is thrown when it cannot be entered,
+// naming `path` (or `named`: the folder asked for, when `path` is a step on
+// the way to it).
+QString Checked(const QString& path, const QString& base, const QString& named = QString()) {
   QString directory;
-  ThrowIfFailed(platform::CheckDir(path, base, &directory));
+  ThrowIfFailed(platform::CheckDir(path, base, &directory),
+                named.isEmpty() ? platform::winpath::Expand(path, base) : named);
   return directory;
 }
 
@@ -98,9 +104,9 @@ void BrowserModel::ReadFolder(const QString& directory, bool enter) {
   platform::VolumeInfo volume;
   const bool flagsRead = platform::GetVolumeInformation(RootOf(rows), &volume) == platform::kOk;
   std::vector<platform::FoundEntry> entries;
-  ThrowIfFailed(platform::FindFolders(
-      directory, QStringLiteral("*.*"), &entries,
-      platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem));
+  ThrowIfFailed(platform::FindFolders(directory, QStringLiteral("*.*"), &entries,
+                                      platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem),
+                directory);
   QStringList folders;
   for (platform::FoundEntry& entry : entries) {
     const unsigned a = entry.attributes;
@@ -130,7 +136,7 @@ void BrowserModel::OpenFolder(const QString& path) {
     QString root;
     if (platform::CheckDir(drive + u'\\', base, &root) == platform::kOk) base = root;
   }
-  Checked(path, Checked(ParentOf(path), base));
+  Checked(path, Checked(ParentOf(path), base, platform::winpath::Expand(path, base)));
 
   // Taken from the current directory, or from the folder a change of drive
   // enters: the drive list follows first, and the rows are built once, for
@@ -187,7 +193,7 @@ void BrowserModel::ReadFiles() {
       std::vector<platform::FoundEntry> found;
       constexpr unsigned kWanted =
           platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
-      ThrowIfFailed(platform::FindEntries(fileFolder_, pattern, &found, kWanted));
+      ThrowIfFailed(platform::FindEntries(fileFolder_, pattern, &found, kWanted), fileFolder_);
       QStringList names;
       names.reserve(static_cast<qsizetype>(found.size()));
       for (platform::FoundEntry& entry : found) {

@@ -3,6 +3,8 @@
 // records that sort after every stored one).
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <functional>
 
 #include "tables/engine/cipher.h"
 #include "tables/engine/engine_errors.h"

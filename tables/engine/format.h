@@ -186,6 +186,9 @@ inline void PutFlippedShort(std::uint8_t* p, int v) {
 inline int FlippedShort(const std::uint8_t* p) {
   return static_cast<std::int16_t>(((p[0] ^ 0x80) << 8) | p[1]);
 }
+// A block number stored that way (an index entry's block, an .X record's
+// Blk Num): unsigned, since blocks are numbered up to kMaxBlocks.
+inline int FlippedBlockNumber(const std::uint8_t* p) { return ((p[0] ^ 0x80) << 8) | p[1]; }
 
 // ---- Blob descriptor: the last 10 bytes of a blob field.
 inline constexpr int kBlobDescriptor = 10;

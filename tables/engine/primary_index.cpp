@@ -119,8 +119,10 @@ std::vector<IndexEntry> ReadPrimaryIndex(const platform::FilePath& pxName, const
   }
   std::vector<IndexEntry> leaves;
   if (levels == 0) return leaves;
-  if (root < 1 || root > blocks || headerSize + static_cast<qint64>(blocks) * blockSize > bytes.size() + blockSize) {
-    fail(QStringLiteral("The index blocks lie outside the file."));
+  if (root < 1 || root > blocks) fail(QStringLiteral("The index blocks lie outside the file."));
+  // Index files are written in whole blocks; a shorter one was cut.
+  if (headerSize + static_cast<qint64>(blocks) * blockSize > bytes.size()) {
+    fail(QStringLiteral("The file is shorter than its header says."));
   }
   std::vector<bool> visited(static_cast<std::size_t>(blocks) + 1, false);
   // Returns the first key and the count sum of the subtree at `block`.
@@ -143,7 +145,7 @@ std::vector<IndexEntry> ReadPrimaryIndex(const platform::FilePath& pxName, const
       const std::uint8_t* e = b + f::kBlockHeaderSize + i * entrySize;
       IndexEntry entry;
       entry.key.assign(reinterpret_cast<const char*>(e), static_cast<std::size_t>(keyLen));
-      entry.block = f::FlippedShort(e + keyLen + f::kEntryBlock);
+      entry.block = f::FlippedBlockNumber(e + keyLen + f::kEntryBlock);
       entry.count = f::FlippedShort(e + keyLen + f::kEntryCount);
       if (i == 0) result.first = entry.key;
       result.second += entry.count;

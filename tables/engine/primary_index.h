@@ -2,7 +2,8 @@
 //
 // Index blocks have the 6-byte header of data blocks; an entry is the key
 // (encoded as in the record) followed by three Short values (sign-flipped):
-// block, count, 0. Level-1 entries point at data blocks (first key, block,
+// block (unsigned: blocks are numbered up to 65,535), count, 0. Level-1
+// entries point at data blocks (first key, block,
 // records in it); each higher level points at index blocks (first key of the
 // child, child block, sum of its counts). The root is block 1; the other
 // blocks follow level by level from the top, left to right, and all blocks
@@ -35,7 +36,8 @@ QByteArray BuildIndexFile(const TableHeader& db, const std::vector<IndexEntry>& 
                           const QString& fileName, std::uint8_t fileType);
 
 // Reads `pxName` from its root and returns its level-1 entries in order;
-// checks links, levels, first keys and counts. Throws kIndexCorrupt.
+// checks the file's length against its header (whole blocks), links,
+// levels, first keys and counts. Throws kIndexCorrupt.
 std::vector<IndexEntry> ReadPrimaryIndex(const platform::FilePath& pxName, const TableHeader& db,
                                          std::uint8_t fileType = 1);
 

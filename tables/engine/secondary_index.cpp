@@ -454,7 +454,7 @@ std::vector<SecondaryRecord> ExpectedSecondaryRecords(Table& table, const Second
   for (std::uint32_t i : built.order) {
     const std::uint8_t* r = built.bytes.data() + static_cast<std::size_t>(i) * built.recordSize;
     out.push_back({std::string(reinterpret_cast<const char*>(r), static_cast<std::size_t>(built.keyLength)),
-                   f::FlippedShort(r + built.keyLength)});
+                   f::FlippedBlockNumber(r + built.keyLength)});
   }
   return out;
 }
@@ -471,7 +471,7 @@ std::vector<SecondaryRecord> ReadSecondaryRecords(const Table& table, const Seco
   while (cursor->Advance()) {
     const std::uint8_t* r = cursor->RawRecord();
     out.push_back({std::string(reinterpret_cast<const char*>(r), static_cast<std::size_t>(keyLength)),
-                   f::FlippedShort(r + blockAt)});
+                   f::FlippedBlockNumber(r + blockAt)});
   }
   return out;
 }

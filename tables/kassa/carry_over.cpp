@@ -1,6 +1,8 @@
 #include "tables/kassa/carry_over.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "platform/files.h"
@@ -24,29 +26,102 @@ namespace te = tables::engine;
 namespace {
 
 const char* const kCarriedNames[] = {"Antal", "Summa"};
+// The fields of the new layout, as the creating statement names them.
+const char* const kNewNames[] = {"Kassanr", "Datum", "Vara", "Antal", "Summa"};
+// Those of them that are Integer fields.
+const char* const kIntegerNames[] = {"Kassanr", "Antal", "Summa"};
 
 bool IsIntegerType(te::FieldType type) {
   return type == te::FieldType::kShort || type == te::FieldType::kLong || type == te::FieldType::kAutoInc;
 }
-bool IsNumberType(te::FieldType type) {
-  return type == te::FieldType::kNumber || type == te::FieldType::kMoney || type == te::FieldType::kBcd;
+
+bool InIntegerRange(std::int64_t n) { return n >= -0x7FFFFFFF && n <= 0x7FFFFFFF; }
+
+// Whether an Integer field holds `value` exactly: a whole number in its range,
+// or a text that is one written as the field would give it back ("2", not
+// "02" or "2 st"). Dates, times, logicals and blobs it does not hold.
+bool IntegerHolds(const te::Value& value) {
+  if (value.IsNull()) return true;
+  if (value.Is<std::int64_t>()) return InIntegerRange(value.As<std::int64_t>());
+  if (value.Is<double>()) {
+    const double d = value.As<double>();
+    return std::isfinite(d) && d == std::trunc(d) && std::fabs(d) <= 0x7FFFFFFF;
+  }
+  if (value.Is<te::Decimal>()) {
+    // "-12.500": whole when every digit after the point is 0.
+    const QString& text = value.As<te::Decimal>().text;
+    const qsizetype point = text.indexOf(u'.');
+    for (qsizetype i = point + 1; point >= 0 && i < text.size(); ++i) {
+      if (text[i] != u'0') return false;
+    }
+    bool ok = false;
+    const qlonglong n = (point >= 0 ? text.left(point) : text).toLongLong(&ok);
+    return ok && InIntegerRange(n);
+  }
+  if (value.Is<QString>()) {
+    bool ok = false;
+    const qlonglong n = value.As<QString>().toLongLong(&ok);
+    return ok && InIntegerRange(n) && QString::number(n) == value.As<QString>();
+  }
+  return false;
 }
 
-// Whether an Integer field holds `value` exactly.
-bool LongHolds(const te::Value& value) {
-  if (value.IsNull()) return true;
-  static const te::FieldDef kLongField{QStringLiteral("Long"), te::FieldType::kLong, 4};
-  te::Value converted;
-  if (!te::ConvertValue(value, kLongField, &converted) || !converted.Is<std::int64_t>()) return false;
-  const std::int64_t n = converted.As<std::int64_t>();
-  if (n < -0x7FFFFFFF || n > 0x7FFFFFFF) return false;
-  if (value.Is<double>()) return value.As<double>() == static_cast<double>(n);
-  if (value.Is<te::Decimal>()) {
-    bool ok = false;
-    const double d = value.As<te::Decimal>().text.toDouble(&ok);
-    return ok && d == static_cast<double>(n) && std::abs(d) < 1e15;
+// Values of one old field that its Integer field in the new layout cannot
+// hold: how many rows, and the first of them as the operator knows it.
+struct Loss {
+  QString field;
+  std::int64_t rows = 0;
+  QString firstRow;
+};
+
+// The old fields that the new layout holds as Integers and whose values do not
+// all fit. Integer types always fit; the others are read, in one scan.
+std::vector<Loss> FindLosses(te::Table& table) {
+  const std::vector<te::FieldDef>& fields = table.Fields();
+  std::vector<int> toScan;
+  for (const char* name : kIntegerNames) {
+    const int f = table.FieldIndex(QString::fromLatin1(name));
+    if (f >= 0 && !IsIntegerType(fields[static_cast<std::size_t>(f)].type)) toScan.push_back(f);
   }
-  return true;
+  std::vector<Loss> losses(toScan.size());
+  if (toScan.empty()) return losses;
+  const int rowFields[] = {table.FieldIndex(QStringLiteral("Kassanr")), table.FieldIndex(QStringLiteral("Datum")),
+                           table.FieldIndex(QStringLiteral("Vara"))};
+  std::unique_ptr<te::Cursor> cursor = table.Scan();
+  while (cursor->Advance()) {
+    for (std::size_t i = 0; i < toScan.size(); ++i) {
+      const te::Value value = cursor->Get(toScan[i]);
+      if (IntegerHolds(value)) continue;
+      Loss& loss = losses[i];
+      if (loss.rows++ > 0) continue;
+      loss.field = fields[static_cast<std::size_t>(toScan[i])].name;
+      // "Kassanr 1, Datum 2024-03-01, Vara Kaffe och Summa 37,5"
+      QStringList parts;
+      for (int f : rowFields) {
+        if (f >= 0) parts << fields[static_cast<std::size_t>(f)].name + u' ' + te::ValueText(cursor->Get(f));
+      }
+      loss.firstRow = parts.join(QStringLiteral(", "));
+      if (std::find(std::begin(rowFields), std::end(rowFields), toScan[i]) == std::end(rowFields)) {
+        loss.firstRow += QStringLiteral(" och ") + loss.field + u' ' + te::ValueText(value);
+      }
+    }
+  }
+  std::erase_if(losses, [](const Loss& loss) { return loss.rows == 0; });
+  return losses;
+}
+
+// Stops the run: the fields whose values would be lost, each with its rows.
+[[noreturn]] void ThrowLosses(const platform::FilePath& kassaDb, const std::vector<Loss>& losses) {
+  QStringList contexts{QStringLiteral("File: ") + kassaDb.Name()};
+  for (const Loss& loss : losses) {
+    contexts << QStringLiteral("Fältet %1 har värden som det nya heltalsfältet inte kan hålla utan förlust: "
+                               "%2, den första med %3.")
+                    .arg(loss.field,
+                         loss.rows == 1 ? QStringLiteral("1 rad") : QStringLiteral("%1 rader").arg(loss.rows),
+                         loss.firstRow);
+  }
+  contexts << QStringLiteral("Kassa har inte ändrats.");
+  te::ThrowEngineErrorWith(te::kBadFieldValue, contexts);
 }
 
 bool SameFormat(const te::TableHeader& h, const te::TableDef& def) {
@@ -84,33 +159,19 @@ OldKassa InspectOldKassa(const platform::FilePath& kassaDb) {
   old.db = table->Path();
   old.header = table->Header();
 
-  // The carried fields: integer types as they are; numbers when every value
-  // is a whole number in range (one scan for all of them).
-  std::vector<int> toScan;
-  std::vector<bool> lossless(std::size(kCarriedNames), true);
-  std::vector<int> fieldOf(std::size(kCarriedNames), -1);
-  for (std::size_t i = 0; i < std::size(kCarriedNames); ++i) {
-    const int f = table->FieldIndex(QString::fromLatin1(kCarriedNames[i]));
-    const te::FieldType type = f >= 0 ? table->Fields()[static_cast<std::size_t>(f)].type : te::FieldType::kAlpha;
-    if (f < 0 || (!IsIntegerType(type) && !IsNumberType(type))) {
-      lossless[i] = false;
-      continue;
-    }
-    fieldOf[i] = f;
-    if (IsNumberType(type)) toScan.push_back(static_cast<int>(i));
+  // Fields the new layout does not name stay behind; the notice names them.
+  for (const te::FieldDef& field : table->Fields()) {
+    const bool named = std::any_of(std::begin(kNewNames), std::end(kNewNames), [&](const char* name) {
+      return field.name.compare(QString::fromLatin1(name), Qt::CaseInsensitive) == 0;
+    });
+    if (!named) old.droppedFields << field.name;
   }
-  if (!toScan.empty()) {
-    std::unique_ptr<te::Cursor> cursor = table->Scan();
-    while (cursor->Advance()) {
-      for (int i : toScan) {
-        if (lossless[static_cast<std::size_t>(i)] && !LongHolds(cursor->Get(fieldOf[static_cast<std::size_t>(i)]))) {
-          lossless[static_cast<std::size_t>(i)] = false;
-        }
-      }
-    }
-  }
-  for (std::size_t i = 0; i < std::size(kCarriedNames); ++i) {
-    if (lossless[i]) old.carriedFields << table->Fields()[static_cast<std::size_t>(fieldOf[i])].name;
+  // The values of the fields the new layout holds as Integers must fit
+  // without loss, or the run stops here, before anything is replaced.
+  if (const std::vector<Loss> losses = FindLosses(*table); !losses.empty()) ThrowLosses(old.db, losses);
+  for (const char* name : kCarriedNames) {
+    const int f = table->FieldIndex(QString::fromLatin1(name));
+    if (f >= 0) old.carriedFields << table->Fields()[static_cast<std::size_t>(f)].name;
   }
   old.indexes = te::ListSecondaryIndexes(*table);
   return old;
@@ -164,6 +225,12 @@ bool ValidityChecksFit(const std::vector<te::FieldDef>& oldFields, const std::ve
 
 QStringList CarryCompanions(const OldKassa& old, const platform::FilePath& kassa0Db) {
   QStringList lines;
+  if (!old.droppedFields.isEmpty()) {
+    lines << (old.droppedFields.size() == 1
+                  ? QStringLiteral("Fältet %1 togs bort: det finns inte i den nya tabellen.")
+                  : QStringLiteral("Fälten %1 togs bort: de finns inte i den nya tabellen."))
+                 .arg(old.droppedFields.join(QStringLiteral(", ")));
+  }
   std::unique_ptr<te::Table> kassa0 = te::Table::Open(kassa0Db, te::OpenOptions{false, old.password});
   if (kassa0->Header().sortOrder != old.header.sortOrder) {
     if (const QString line = SortOrderNotice(kassa0->Header(), old); !line.isEmpty()) lines << line;

@@ -1,9 +1,12 @@
 // What "Restruct Kassa" carries from the old `Kassa` into the new one besides
 // the three key fields:
-//   - `Antal` and `Summa`, when the old table has fields of those names whose
-//     every value the new Integer fields hold without loss (integer types
-//     always; Number, Money and BCD when each value is a whole number in
-//     range); otherwise they stay empty;
+//   - `Antal` and `Summa`, when the old table has fields of those names. Every
+//     value of them and of `Kassanr` must fit the new Integer fields without
+//     loss (integer types always; numbers when whole and in range; texts that
+//     are such a number as the field writes it; null). One value that does
+//     not stops the run before anything is replaced (InspectOldKassa);
+//   - fields the new layout does not name stay behind, and the notice names
+//     them;
 //   - the format: level (at least 5, which the new fields need), block size,
 //     and, when the old sort order is 'ascii', its code page. Another sort
 //     order is kept with its code page when the engine knows the order of
@@ -35,13 +38,18 @@ struct OldKassa {
   engine::TableHeader header;
   QString password;                 // the one that opened it; empty if none was needed
   QStringList carriedFields;        // of "Antal", "Summa", as the old table names them
+  QStringList droppedFields;        // the fields the new layout does not name
   std::vector<engine::SecondaryIndexDef> indexes;
 };
 
 // Opens the old table (asking for its password through the session when it
 // is encrypted) and looks at its fields, values and secondary indexes. Fails
 // with the engine's errors (kNoSuchTable when there is none, kIndexCorrupt
-// for an index file that is not one of the table's).
+// for an index file that is not one of the table's), and with kBadFieldValue
+// when values of Kassanr, Antal or Summa do not fit the new Integer fields
+// without loss: one line per such field names it, how many rows and the
+// first of them (Kassanr, Datum, Vara and the value), then that Kassa has
+// not been changed.
 OldKassa InspectOldKassa(const platform::FilePath& kassaDb);
 
 // The copying statement: the key fields and the carried ones.
@@ -64,7 +72,8 @@ bool ValidityChecksFit(const std::vector<engine::FieldDef>& oldFields,
 
 // Carries the old table's companions to `kassa0Db`, which holds the copied
 // records: the .VAL copied when it fits, the secondary indexes rebuilt. The
-// lines of the notice for what stays behind (in the window's language).
+// lines of the notice for what stays behind (in the window's language): the
+// fields the new layout does not name, then the companions.
 QStringList CarryCompanions(const OldKassa& old, const platform::FilePath& kassa0Db);
 
 // The one message for the lines of CarryCompanions; empty when there are none.

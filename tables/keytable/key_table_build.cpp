@@ -34,19 +34,19 @@ void FillKeyTable(TTable& table, const platform::Folder& dir) {
   if (!platform::NameExists(textFile)) return;
   KeyTextReader reader;
   reader.Open(textFile);
-  // Records go to the file in batches; the guard stores the last batch also
-  // when a bad line ends the build, before the failure is shown.
-  BulkPost bulk(table);
-  QByteArrayView bytes;
-  while (reader.ReadLine(&bytes)) {
-    const KeyLine key = SplitKeyLine(bytes, reader.IsUtf8());
-    table.Append();
-    table.Fields(0).SetAsInteger(key.kassanr);
-    table.Fields(1).SetAsInteger(key.tangent);
-    table.Fields(2).SetAsString(key.vara);
-    table.Post();
-  }
-  bulk.Finish();
+  // Records go to the file in batches; the last batch is stored also when a
+  // bad line ends the build, before the failure is shown.
+  BulkPost::Run(table, [&] {
+    QByteArrayView bytes;
+    while (reader.ReadLine(&bytes)) {
+      const KeyLine key = SplitKeyLine(bytes, reader.IsUtf8());
+      table.Append();
+      table.Fields(0).SetAsInteger(key.kassanr);
+      table.Fields(1).SetAsInteger(key.tangent);
+      table.Fields(2).SetAsString(key.vara);
+      table.Post();
+    }
+  });
   reader.Close();
 }
 

@@ -40,6 +40,23 @@ TEST_F(SystemCallTest, AFailingCallFailsTheOperationAndChangesNothing) {
   const std::vector<Case> cases = {
       {"permission change", SystemCall::kChmod, EPERM,
        [] { return SetReadOnly(kFile, true); }, kErrorAccessDenied},
+      {"owner change", SystemCall::kFchown, EPERM,
+       [] {
+         File file;
+         File::Open(kFile, kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &file);
+         Ownership ownership;
+         file.GetOwnership(&ownership);
+         ownership.owner += 1;
+         return file.SetOwnership(ownership);
+       },
+       kErrorAccessDenied},
+      {"permission change of an open file", SystemCall::kFchmod, EPERM,
+       [] {
+         File file;
+         File::Open(kFile, kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &file);
+         return file.SetPermissions(0444);
+       },
+       kErrorAccessDenied},
       {"folder read", SystemCall::kReadFolder, EIO,
        [] {
          std::vector<DirEntry> entries;

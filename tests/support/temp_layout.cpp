@@ -22,11 +22,20 @@ TempLayout::TempLayout(const QString& startDir) {
   fs::create_directories(prefix_ + "/dosdevices");
   fs::create_directories(driveC_);
   fs::create_directory_symlink(driveC_, prefix_ + "/dosdevices/c:");
+  // The user's own data folder, where a save may keep a copy of a file's old
+  // text, is the layout's too: tests leave nothing in the real one.
+  if (const char* data = std::getenv("XDG_DATA_HOME")) previousDataHome_ = data;
+  setenv("XDG_DATA_HOME", UserData().c_str(), 1);
   Restart(startDir);
 }
 
 TempLayout::~TempLayout() {
   env_.reset();
+  if (previousDataHome_) {
+    setenv("XDG_DATA_HOME", previousDataHome_->c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
   std::error_code ignored;
   // Read-only files and folders left by a test must not stop the clean-up.
   for (auto it = fs::recursive_directory_iterator(root_, ignored);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/environment.h"
@@ -25,6 +26,8 @@ class TempLayout {
   const std::string& Prefix() const { return prefix_; }
   // The host folder of drive C:.
   const std::string& DriveC() const { return driveC_; }
+  // The user's own data folder ($XDG_DATA_HOME) while the layout lives.
+  std::string UserData() const { return root_ + "/user-data"; }
   // Host path for a path below drive C: given with "/" ("Morvalla/x.txt").
   std::string Host(const std::string& belowC) const { return driveC_ + "/" + belowC; }
 
@@ -40,6 +43,7 @@ class TempLayout {
 
  private:
   std::string root_;
+  std::optional<std::string> previousDataHome_;
   std::string prefix_;
   std::string driveC_;
   std::unique_ptr<platform::ScopedEnvironment> env_;

@@ -66,29 +66,29 @@ TEST_F(KassaCarryTest, AntalAndSummaAreKeptThroughTwoRunsWhenTheNewFieldsHoldThe
        },
        {Row(1, "2024-03-01", "Kaffe", std::nullopt, std::nullopt),
         Row(2, "2024-03-02", "Te", std::nullopt, std::nullopt)}},
-      {"Antal in whole numbers, Summa with öre",
+      {"Antal and Summa as numbers that are whole",
        [] {
          Sql(QStringLiteral("CREATE TABLE Kassa (Kassanr Integer, Datum Date, Vara Char(15), Antal Float, "
                             "Summa Money)"));
-         Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Antal,Summa) VALUES (1, '2024-03-01', 'Kaffe', 2, 12.5)"));
+         Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Antal,Summa) VALUES (1, '2024-03-01', 'Kaffe', 2, 56)"));
          Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Antal,Summa) VALUES (1, '2024-03-02', 'Te', 3, 20)"));
          Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara) VALUES (1, '2024-03-03', 'Bulle')"));
        },
-       {Row(1, "2024-03-01", "Kaffe", 2, std::nullopt), Row(1, "2024-03-02", "Te", 3, std::nullopt),
+       {Row(1, "2024-03-01", "Kaffe", 2, 56), Row(1, "2024-03-02", "Te", 3, 20),
         Row(1, "2024-03-03", "Bulle", std::nullopt, std::nullopt)}},
-      {"Antal too large, Summa a short integer",
+      {"Antal at the top of the Integer range, Summa a short integer",
        [] {
          Sql(QStringLiteral("CREATE TABLE Kassa (Kassanr Integer, Datum Date, Vara Char(15), Antal Float, "
                             "Summa SmallInt)"));
-         Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Antal,Summa) VALUES (1, '2024-03-01', 'Kaffe', 3000000000, -25)"));
+         Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Antal,Summa) VALUES (1, '2024-03-01', 'Kaffe', 2147483647, -25)"));
        },
-       {Row(1, "2024-03-01", "Kaffe", std::nullopt, -25)}},
+       {Row(1, "2024-03-01", "Kaffe", 2147483647, -25)}},
       {"Antal as text",
        [] {
          Sql(QStringLiteral("CREATE TABLE Kassa (Kassanr Integer, Datum Date, Vara Char(15), Antal Char(4))"));
          Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Antal) VALUES (1, '2024-03-01', 'Kaffe', '2')"));
        },
-       {Row(1, "2024-03-01", "Kaffe", std::nullopt, std::nullopt)}},
+       {Row(1, "2024-03-01", "Kaffe", 2, std::nullopt)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -240,6 +240,21 @@ TEST_F(KassaCarryTest, AWindowsSortOrderIsKeptWhereTheKeysAllowIt) {
       EXPECT_EQ(varor, expected);
     }
   }
+}
+
+// Kassanr is an Integer in the new layout too: a register number with a
+// fraction would be rounded into another register's.
+TEST_F(KassaCarryTest, AKassanrTheNewFieldCannotHoldStopsTheRun) {
+  Sql(QStringLiteral("CREATE TABLE Kassa (Kassanr Float, Datum Date, Vara Char(15), Primary Key(Kassanr,Datum,Vara))"));
+  Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara) VALUES (1, '2024-03-01', 'Kaffe')"));
+  Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara) VALUES (1.5, '2024-03-01', 'Te')"));
+  const auto before = OldKassaFiles();
+  const QString failure = FailureOf([] { Run(); });
+  EXPECT_TRUE(failure.contains(QStringLiteral("Fältet Kassanr har värden som det nya heltalsfältet inte kan hålla "
+                                              "utan förlust: 1 rad, den första med Kassanr 1.5, Datum ")))
+      << failure.toStdString();
+  EXPECT_TRUE(failure.endsWith(QStringLiteral(", Vara Te.\r\nKassa har inte ändrats."))) << failure.toStdString();
+  EXPECT_EQ(OldKassaFiles(), before);
 }
 
 TEST_F(KassaCarryTest, AnEncryptedKassaStaysEncryptedWithTheSamePassword) {

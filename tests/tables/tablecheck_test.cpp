@@ -125,6 +125,12 @@ TEST_F(TablecheckTest, DamagedIndexesAreNamedAndRepairedFromTheRecords) {
       {"index of the index",
        [](TablecheckTest& t) { t.Patch("T.Y02", 0x800 + 6 + 8, [](QByteArray& b) { b[0x800 + 6 + 8 + 1] = 7; }); },
        "T.Y02: "},
+      {"primary index cut short inside the padding of its last block",
+       [](TablecheckTest& t) { t.layout_.WriteFile("T.PX", t.layout_.ReadFile("T.PX").chopped(10)); },
+       "T.PX: The file is shorter than its header says."},
+      {"index of the index cut short inside the padding of its last block",
+       [](TablecheckTest& t) { t.layout_.WriteFile("T.Y02", t.layout_.ReadFile("T.Y02").chopped(10)); },
+       "T.Y02: The file is shorter than its header says."},
       {"primary index entry",
        [](TablecheckTest& t) { t.Patch("T.PX", 0x800 + 6 + 4 + 1, [](QByteArray& b) { b[0x800 + 6 + 4 + 1] = 3; }); },
        "T.PX: entry 1 points to block 3"},
@@ -263,6 +269,66 @@ TEST_F(TablecheckTest, AnIndexFileWithoutItsPartnerIsFoundAndRebuilt) {
       for (const char* left : {"T.X02-", "T.X02~", "T.Y02~"}) EXPECT_FALSE(layout_.Exists(left)) << left;
     }
   }
+}
+
+// Block numbers run to 65,535: index entries and the records of a
+// secondary index name blocks past 32,767 as the writer stored them, and a
+// table that would need a block more is refused before anything is written.
+// One record per 1 KB block keeps the table of 65,535 blocks quick to write.
+TEST(TablecheckLargeTest, BlocksPast32767AreReadAsWrittenAndTheLastBlockIsTheLimit) {
+  testsupport::TempLayout layout;
+  const QString big = QStringLiteral("C:\\Big.DB");
+  te::TableDef def;
+  def.fields = {Field("Id", te::FieldType::kLong), Field("Grp", te::FieldType::kLong),
+                Field("Text", te::FieldType::kAlpha, 255), Field("More", te::FieldType::kAlpha, 255)};
+  def.keyFields = 1;
+  def.blockSizeCode = 1;
+  te::Table::Create(big, def);
+  {
+    std::unique_ptr<te::Table> t = te::Table::Open(big);
+    ASSERT_EQ(t->Header().Capacity(), 1);
+    BuildIndex(*t, QStringLiteral("C:\\Big.X02"), QStringLiteral("Grp"), {1});
+  }
+  constexpr int kBlocks = te::format::kMaxBlocks;
+  {
+    // Keys 2, 4, 6, ...: a key between two goes into the middle.
+    std::unique_ptr<te::Table> t = te::Table::Open(big, te::OpenOptions{true, {}});
+    for (int i = 1; i <= kBlocks; ++i) {
+      t->Add({2 * i, i % 7, QStringLiteral("rad %1").arg(i)});
+      if (i % 8192 == 0) t->Flush();
+    }
+    t->Close();
+  }
+  const te::TableCheck check = te::CheckTable(big);
+  EXPECT_EQ(check.findings, QStringList());
+  EXPECT_TRUE(check.staleIndexes.isEmpty());
+
+  const QByteArray before = layout.ReadFile("Big.DB");
+  const QByteArray pxBefore = layout.ReadFile("Big.PX");
+  for (int id : {3, 2 * kBlocks + 2}) {
+    SCOPED_TRACE(id);
+    std::unique_ptr<te::Table> t = te::Table::Open(big, te::OpenOptions{true, {}});
+    EXPECT_EQ(ErrorOf([&] { t->Insert({id, 0, QStringLiteral("eine mehr")}); }), te::kTableFull);
+    t->Close();
+    EXPECT_TRUE(layout.ReadFile("Big.DB") == before);
+    EXPECT_TRUE(layout.ReadFile("Big.PX") == pxBefore);
+  }
+
+  // The index's last record (Grp 6, the highest Id) names block 65,533; told
+  // 65,532 instead, the finding names both as they are.
+  QByteArray x = layout.ReadFile("Big.X02");
+  const auto* h = reinterpret_cast<const std::uint8_t*>(x.constData());
+  const int lastBlock = te::format::U16(h + te::format::kLastBlock);
+  const qsizetype block = te::format::U16(h + te::format::kHeaderSize) + qsizetype{lastBlock - 1} * 1024;
+  const qsizetype blkNum = block + te::format::kBlockHeaderSize +
+                           te::format::U16(h + block + te::format::kBlockLastOffset) + 8;
+  ASSERT_EQ(te::format::FlippedBlockNumber(h + blkNum), kBlocks - 2);
+  x[blkNum + 1] = static_cast<char>(x[blkNum + 1] - 1);
+  layout.WriteFile("Big.X02", x);
+  const QStringList findings = te::CheckTable(big).findings;
+  ASSERT_EQ(findings.size(), 1);
+  EXPECT_TRUE(findings[0].endsWith(QStringLiteral("points to block 65532, its record is in block 65533")))
+      << findings[0].toStdString();
 }
 
 TEST_F(TablecheckTest, RepairWaitsForOtherHoldersOfTheTable) {

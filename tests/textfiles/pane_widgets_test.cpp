@@ -82,9 +82,19 @@ TEST(TextPaneEdit, LongLinesAreLaidOutAsFarAsShown) {
   keyAt(10, Qt::Key_Return);
   expected.insert(10, u"\r\n"_qs);
   EXPECT_EQ(pane.Text(), expected);
-  keyAt(3 * cut + 50, Qt::Key_Return);  // inside a later piece
-  EXPECT_EQ(pane.Text().count(u"\r\n"_qs), 3);
-  EXPECT_EQ(pane.FileBytes(), textfiles::EncodeForFile(pane.Text()));
+  // Inside a later piece: where that is in the text, counted over the
+  // paragraphs before it (a continuing one adds no break).
+  const int at = static_cast<int>(3 * cut + 50);
+  qsizetype inText = 0;
+  for (QTextBlock block = pane.document()->firstBlock(); !block.contains(at); block = block.next()) {
+    inText += block.length() - 1;
+    if (!block.next().blockFormat().boolProperty(TextPaneEdit::kContinuesLine)) inText += 2;
+  }
+  inText += at - pane.document()->findBlock(at).position();
+  keyAt(at, Qt::Key_Return);
+  expected.insert(inText, u"\r\n"_qs);
+  EXPECT_EQ(pane.Text(), expected);
+  EXPECT_EQ(pane.FileBytes(), textfiles::EncodeForFile(expected));
 }
 
 TEST(TextPaneEdit, EnterAndShiftEnterInsertALineBreak) {

@@ -115,9 +115,10 @@ TEST_F(SaveFailuresTest, InjectedFailuresOfEachStep) {
   } cases[] = {
       {"full disk", FileOp::kWrite, kErrorDiskFull, "EWriteError", u"Stream write error"_qs},
       {"flush fails", FileOp::kFlush, kErrorWriteFault, "EWriteError", u"Stream write error"_qs},
-      // The second open is the new file's.
-      {"new file cannot be created", FileOp::kOpen, kErrorAccessDenied, "EFCreateError",
-       CreateText(kTarget, kErrorAccessDenied)},
+      // The second open is the new file's. (Without the right to create a
+      // file there, the file is written in place instead.)
+      {"new file cannot be created", FileOp::kOpen, kErrorDiskFull, "EFCreateError",
+       CreateText(kTarget, kErrorDiskFull)},
       {"replace refused", FileOp::kRename, kErrorSharingViolation, "EFCreateError",
        CreateText(kTarget, kErrorSharingViolation)},
   };

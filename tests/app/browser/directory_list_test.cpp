@@ -209,7 +209,8 @@ TEST_F(DirectoryList, FailedOpenKeepsDirectoryRowsAndCurrentDirectory) {
     FAIL() << "opened a removed folder";
   } catch (const platform::EInOutError& failure) {
     EXPECT_EQ(failure.ErrorCode(), 2);
-    EXPECT_EQ(failure.Message(), QStringLiteral("File not found"));
+    EXPECT_EQ(failure.Message(), QStringLiteral("File not found: \"C:\\Morvalla\\Data\\arkiv\". %1")
+                                     .arg(platform::SysErrorMessage(platform::kErrorFileNotFound)));
   }
   EXPECT_EQ(dirs->Directory(), QStringLiteral("C:\\Morvalla\\Data"));
   EXPECT_EQ(dirs->RowCount(), static_cast<int>(before.size()));

@@ -139,7 +139,8 @@ TEST_F(DriveList, DriveWithoutMediumFailsWith21AndIsRetriedOnlyAfterAnother) {
       FAIL() << "no failure for " << letter;
     } catch (const platform::EInOutError& failure) {
       EXPECT_EQ(failure.ErrorCode(), 21);
-      EXPECT_EQ(failure.Message(), QStringLiteral("I/O error 21"));
+      EXPECT_EQ(failure.Message(), QStringLiteral("I/O error 21: \"%1:\\\". %2")
+                                       .arg(QChar(letter), platform::SysErrorMessage(platform::kErrorNotReady)));
     }
     // The drive list shows the chosen drive; both lists stay on the old folder.
     EXPECT_EQ(drives->Drive(), QChar(letter));

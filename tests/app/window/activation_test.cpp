@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/InstallU.h"
 #include "app/image_view.h"
 #include "app/messages/box_hook.h"
@@ -200,6 +202,23 @@ TEST_F(ActivationTest, RunsOnceAtTheFirstFocusOnly) {
   EXPECT_EQ(messages_.size(), 2);
 }
 
+// Drive C:'s link leads to a file, and the program starts on C:\ (where it
+// was started lies on no drive). Neither the folder list nor the file list
+// can read C:\; each failure names it.
+TEST_F(ActivationTest, FailuresOfADriveThatIsAFileNameIt) {
+  std::filesystem::remove(layout_.Prefix() + "/dosdevices/c:");
+  layout_.WriteFile("../no-folder", "x");
+  std::filesystem::create_symlink(layout_.DriveC() + "/../no-folder", layout_.Prefix() + "/dosdevices/c:");
+  const platform::ScopedEnvironment startedElsewhere(layout_.Prefix(), "/");
+  app::TForm2 form;
+  form.show();
+  QApplication::processEvents();
+  ASSERT_GE(failures_.size(), 2);
+  EXPECT_EQ(failures_.mid(0, 2),
+            (QStringList{u"I/O error 3: \"C:\\\". %1."_qs.arg(platform::SysErrorMessage(platform::kErrorPathNotFound)),
+                         u"I/O error 267: \"C:\\\". %1."_qs.arg(platform::SysErrorMessage(platform::kErrorDirectory))}));
+}
+
 TEST_F(ActivationTest, AvslutaClosesTheWindow) {
   app::TForm2 form;
   form.show();
@@ -209,3 +228,4 @@ TEST_F(ActivationTest, AvslutaClosesTheWindow) {
 }
 
 }  // namespace
+

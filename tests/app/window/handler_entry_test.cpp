@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -105,6 +106,39 @@ TEST_F(HandlerEntry, FailedDirectoryDoubleClickDoesNotOpenTheRow) {
   EXPECT_EQ(failures_,
             QStringList{QStringLiteral("Query1: Cannot perform this operation on an open dataset.")});
   EXPECT_EQ(f.DirectoryListBox1->Directory(), QStringLiteral("C:\\"));
+}
+
+// Folders whose Linux names Windows cannot spell (a backslash in the name, a
+// blank at its end) are listed but cannot be entered: double-clicked, the
+// failure names the folder, as Windows spells it.
+TEST_F(HandlerEntry, AFolderThatCannotBeEnteredIsNamedInTheFailure) {
+  Activate();
+  app::TForm2& f = *form_;
+  f.show();
+  TDirectoryListBox* dirs = f.DirectoryListBox1;
+  const struct {
+    const char* name;
+    const char* named;
+  } cases[] = {{"a\\b", "C:\\Morvalla\\a\\b"}, {"slut ", "C:\\Morvalla\\slut"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    layout_.MakeDir(std::string("Morvalla/") + c.name);
+    dirs->OpenFolder(QStringLiteral("C:\\Netdir"));
+    dirs->OpenFolder(QStringLiteral("C:\\Morvalla"));
+    int row = -1;
+    for (int i = 0; i < dirs->RowCount(); ++i) {
+      if (dirs->Row(i).text == QString::fromLatin1(c.name)) row = i;
+    }
+    ASSERT_GE(row, 0);
+    failures_.clear();
+    const QRect rect = dirs->visualRect(dirs->model()->index(row, 0));
+    QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(failures_, QStringList{QStringLiteral("File not found: \"%1\". %2.")
+                                         .arg(QString::fromLatin1(c.named),
+                                              platform::SysErrorMessage(platform::kErrorFileNotFound))});
+    EXPECT_EQ(dirs->Directory(), QStringLiteral("C:\\Morvalla"));
+    std::filesystem::remove(layout_.Host(std::string("Morvalla/") + c.name));
+  }
 }
 
 TEST_F(HandlerEntry, TypedKeyFileThatIsMissingIsShownOnceAndTheTextStays) {

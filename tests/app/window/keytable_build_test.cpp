@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "tables/engine/executor.h"
 #include "tables/engine/secondary_index.h"
@@ -89,6 +90,49 @@ TEST_F(KeyTableBuildWindow, BadLineKeepsEarlierRecordsAndRestoresTheCursor) {
   EXPECT_EQ(ReadThroughEngine().size(), 2u);
   // The key text file was closed: it can be written again.
   EXPECT_FALSE(platform::IsHeldAgainst(QStringLiteral("C:\\Morvalla\\Tangenter.txt"), platform::kAccessWrite));
+}
+
+// The records are stored in batches, the last one when the reading ends.
+// When that store fails after a bad line has ended the reading, the storage
+// failure is the one shown: it is the one that cost records.
+TEST_F(KeyTableBuildWindow, AStoreThatFailsAfterABadLineIsTheFailureShown) {
+  const QByteArray good = "1,1,A\r\n2,2,B\r\n";
+  WriteKeys(good);
+  Click6();  // Table1 open from an earlier build, as on every later press
+  long writes = 0;  // of a press whose text ends well: the last one stores the records
+  platform::FaultInjector::Observe([&](platform::FileOp op, long) { writes += op == platform::FileOp::kWrite; });
+  Click6();
+  platform::FaultInjector::Reset();
+  ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  ASSERT_EQ(ReadThroughEngine().size(), 2u);
+
+  messages_.clear();
+  WriteKeys(good + "x,3,C\r\n");
+  platform::FaultInjector::FailNthOf(platform::FileOp::kWrite, writes, platform::kErrorDiskFull);
+  Click6();
+  platform::FaultInjector::Reset();
+  ASSERT_EQ(failures_.size(), 1) << failures_.join(u'|').toStdString();
+  EXPECT_TRUE(failures_[0].startsWith(QStringLiteral("Write failure.\r\nFile: C:\\Morvalla\\Tangenter.DB")))
+      << failures_[0].toStdString();
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_TRUE(ReadThroughEngine().empty());
+}
+
+// Table1 stays open after a build until the next one closes it, or the
+// window closes. A network file system reports a failed write-back of the
+// records when the file is closed: closing the window shows it.
+TEST_F(KeyTableBuildWindow, AFailedCloseOfTheKeyTableIsShownWhenTheWindowCloses) {
+  WriteKeys("1,1,A\r\n");
+  Click6();
+  ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+  ASSERT_TRUE(form_->Table1.Active());
+  platform::FaultInjector::FailNthOf(platform::FileOp::kClose, 1, platform::kErrorWriteFault);
+  form_->close();
+  platform::FaultInjector::Reset();
+  ASSERT_EQ(failures_.size(), 1) << failures_.join(u'|').toStdString();
+  EXPECT_TRUE(failures_[0].startsWith(QStringLiteral("Write failure.\r\nFile: C:\\Morvalla\\Tangenter.DB")))
+      << failures_[0].toStdString();
+  EXPECT_FALSE(form_->Table1.Active());
 }
 
 TEST_F(KeyTableBuildWindow, KeyTextFileHeldForWritingCannotBeRead) {

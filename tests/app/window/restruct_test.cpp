@@ -24,6 +24,7 @@
 #include "tables/engine/convert.h"
 #include "tables/engine/executor.h"
 #include "tables/engine/session.h"
+#include "tables/engine/table.h"
 #include "tables/kassa/old_layout.h"
 #include "tests/app/window/fixtures.h"
 #include "tests/support/temp_layout.h"
@@ -154,6 +155,8 @@ TEST_F(RestructTest, OneMessageAfterTheGridNamesWhatCouldNotFollow) {
   FromLoop(form, &app::TForm2::Button8Click);
   EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
   ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("\nFältet Pris togs bort: det finns inte i den nya tabellen.\n")))
+      << messages_[0].toStdString();
   EXPECT_TRUE(messages_[0].contains(QStringLiteral("Valideringsfilen Kassa.VAL togs bort"))) << messages_[0].toStdString();
   EXPECT_TRUE(gridShown);
   EXPECT_FALSE(layout_.Exists("Morvalla/Kassa.VAL"));
@@ -231,6 +234,73 @@ TEST_F(RestructTest, NamesThatDifferOnlyInLetterCaseAreRefusedBeforeAnythingChan
                             [&](const char* copy) { return failures_[0].contains(QString::fromLatin1(copy)); }))
         << failures_[0].toStdString();
     EXPECT_EQ(FolderFiles(layout_.Host("Morvalla")), before);
+  }
+}
+
+// Values the new Integer fields cannot hold without loss (öre, a fraction,
+// a number beyond the range, a text that is no number) stop the run before
+// anything is replaced: Kassa stays as it was, byte for byte, and the one
+// failure names the field, how many rows and the first of them.
+TEST_F(RestructTest, ValuesTheNewFieldsCannotHoldStopTheRunWithKassaUntouched) {
+  const tables::engine::Value kNone;
+  const struct {
+    const char* what;
+    const char* oldField;  // Summa or Antal as the old table has it
+    std::vector<tables::engine::Value> values;  // of rows 1, 2, 3
+    const char* field;
+    int rows;
+    int firstRow;  // 0-based
+  } cases[] = {
+      {"Summa in kronor and öre", "Summa Money", {56.0, 37.5, 12.25}, "Summa", 2, 1},
+      {"Antal with a fraction", "Antal Float", {kNone, 2.0, 0.5}, "Antal", 1, 2},
+      {"Summa beyond the Integer range", "Summa Float", {3000000000.0, 1.0, kNone}, "Summa", 1, 0},
+      {"Antal as a text that is no number", "Antal Char(6)", {QStringLiteral("2"), QStringLiteral("två"), QStringLiteral("02")}, "Antal", 2, 1},
+  };
+  const QString keys[][2] = {{QStringLiteral("2024-03-01"), QStringLiteral("Kaffe")},
+                             {QStringLiteral("2024-03-02"), QStringLiteral("Bulle")},
+                             {QStringLiteral("2024-03-02"), QStringLiteral("Te")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(layout_.Host("Morvalla"));
+    layout_.MakeDir("Morvalla");
+    layout_.WriteFile("Morvalla/Logo.jpg", fixtures::LogoJpeg());
+    tables::engine::Session::Get().ResetForTest();
+    failures_.clear();
+    const platform::Folder dir = platform::Folder::Resolve(kDir);
+    tables::engine::Execute(dir, QStringLiteral("CREATE TABLE Kassa (Kassanr Integer, Datum Date, Vara Char(15), %1, "
+                                                "Primary Key(Kassanr,Datum,Vara))")
+                                     .arg(QString::fromUtf8(c.oldField)));
+    {
+      std::unique_ptr<tables::engine::Table> t =
+          tables::engine::Table::Open(kDir + QStringLiteral("\\Kassa.DB"), tables::engine::OpenOptions{true, {}});
+      for (int i = 0; i < 3; ++i) t->Add({1, QDate::fromString(keys[i][0], Qt::ISODate), keys[i][1], c.values[i]});
+      t->Close();
+    }
+    std::map<std::string, QByteArray> before;
+    for (const char* file : {"Kassa.DB", "Kassa.PX"}) before[file] = layout_.ReadFile(std::string("Morvalla/") + file);
+
+    app::TForm2 form;
+    FromLoop(form, &app::TForm2::FormActivate);
+    ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+    form.DBGrid1->setVisible(false);
+    FromLoop(form, &app::TForm2::Button8Click);
+
+    const tables::engine::Value& value = c.values[static_cast<std::size_t>(c.firstRow)];
+    const QString field = QString::fromLatin1(c.field);
+    const QString expected =
+        QStringLiteral("Invalid field value.\r\nFile: C:\\Morvalla\\Kassa.DB\r\n"
+                       "Fältet %1 har värden som det nya heltalsfältet inte kan hålla utan förlust: %2, "
+                       "den första med Kassanr 1, Datum %3, Vara %4 och %1 %5.\r\nKassa har inte ändrats.")
+            .arg(field, c.rows == 1 ? QStringLiteral("1 rad") : QStringLiteral("%1 rader").arg(c.rows),
+                 tables::engine::ValueText(QDate::fromString(keys[c.firstRow][0], Qt::ISODate)),
+                 keys[c.firstRow][1], tables::engine::ValueText(value));
+    EXPECT_EQ(failures_, QStringList{expected});
+    EXPECT_TRUE(messages_.isEmpty());
+    EXPECT_FALSE(form.DBGrid1->isVisibleTo(&form));
+    for (const auto& [file, bytes] : before) {
+      EXPECT_TRUE(layout_.ReadFile("Morvalla/" + file) == bytes) << file;
+    }
+    EXPECT_FALSE(layout_.Exists("Morvalla/Kassa.DB~old"));
   }
 }
 
