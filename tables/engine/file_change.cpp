@@ -290,6 +290,7 @@ void FileChange::Begin() {
     // them after it is not seen, as Linux has no share modes that would keep
     // it out. A file changed in place is shared as the table is.
     std::vector<platform::FilePath> moved;
+    moved.reserve(tables.size() + 2 * plan_.size());
     for (const platform::FilePath& table : tables) moved.push_back(Table::CompanionName(table, QStringLiteral("LCK")));
     for (const Planned& p : plan_) {
       if (p.entry.kind == EntryKind::kMoveIn) moved.push_back(p.source);

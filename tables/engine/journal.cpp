@@ -41,12 +41,12 @@ class Reader {
   QString Name() {
     const std::size_t length = Little(2);
     if (!Has(length)) return QString();
-    const QString name = QString::fromUtf8(data_ + at_, static_cast<qsizetype>(length));
+    QString name = QString::fromUtf8(data_ + at_, static_cast<qsizetype>(length));
     at_ += length;
     return name;
   }
   QByteArray Rest() {
-    const QByteArray rest(data_ + at_, static_cast<qsizetype>(size_ - at_));
+    QByteArray rest(data_ + at_, static_cast<qsizetype>(size_ - at_));
     at_ = size_;
     return rest;
   }
