@@ -12,7 +12,7 @@ extern "C" {
 #include "tables/engine/table_check.h"
 #include "tables/kassa/carry_over.h"
 #include "tests/tables/engine/pxpeer.h"
-#include "tests/tables/kassa_fixture.h"
+#include "tests/tables/kassa/kassa_fixture.h"
 
 namespace tablestest {
 namespace {

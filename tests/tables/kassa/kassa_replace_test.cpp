@@ -12,7 +12,7 @@
 #include "tests/support/kill_at_call.h"
 #include "tests/support/wine_peer.h"
 #include "tables/engine/file_change.h"
-#include "tests/tables/kassa_fixture.h"
+#include "tests/tables/kassa/kassa_fixture.h"
 
 namespace tablestest {
 namespace {

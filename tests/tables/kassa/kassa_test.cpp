@@ -8,7 +8,7 @@ extern "C" {
 
 #include "tables/engine/engine_errors.h"
 #include "tests/tables/engine/pxpeer.h"
-#include "tests/tables/kassa_fixture.h"
+#include "tests/tables/kassa/kassa_fixture.h"
 
 namespace tablestest {
 namespace {
