@@ -26,7 +26,7 @@
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/syscalls.h"
-#include "tests/app/window/fixtures.h"
+#include "tests/app/quiet_activation.h"
 #include "tests/support/temp_layout.h"
 #include "tests/support/unprivileged.h"
 
@@ -55,10 +55,7 @@ class WindowTest : public ::testing::Test {
     layout_.WriteFile("Morvalla/Tangenter.txt", kKeys);
     layout_.WriteFile("Morvalla/Tangenter260.txt", kKeys260);
     layout_.WriteFile("Morvalla/Tangenter280.txt", kKeys280);
-    // What the first activation needs, so that it runs without a box.
-    layout_.WriteFile("Morvalla/Logo.jpg", fixtures::LogoJpeg());
-    layout_.MakeDir("Netdir");
-    layout_.MakeDir("Ve280/Repback");
+    apptest::PrepareQuietActivation(layout_);
   }
 
   // The window as the operator finds it: shown, activated once (the data

@@ -11,6 +11,7 @@
 
 #include "app/InstallU.h"
 #include "platform/environment.h"
+#include "tests/app/quiet_activation.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/temp_layout.h"
 #include "tests/weblinks/fake_opener.h"
@@ -68,8 +69,7 @@ void ActivateQuietly(const testsupport::TempLayout& layout, app::TForm2& form) {
   QFile logo(QStringLiteral(INSTALL_SOURCE_DIR "/demo-data/Logo.jpg"));
   ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
   layout.WriteFile("Morvalla/Logo.jpg", logo.readAll());
-  layout.MakeDir("Netdir");
-  layout.MakeDir("Ve280/Repback");
+  apptest::MakeSuiteFolders(layout);
   form.FormActivate();
 }
 

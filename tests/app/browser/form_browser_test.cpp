@@ -12,6 +12,7 @@
 #include "app/messages/box_hook.h"
 #include "platform/exceptions.h"
 #include "tests/app/browser/browser_fixture.h"
+#include "tests/app/quiet_activation.h"
 
 namespace browsertest {
 namespace {
@@ -25,7 +26,8 @@ struct OpenDataSet : tables::TDataSet {
 class FormBrowser : public Browser {
  protected:
   void SetUp() override {
-    for (const char* dir : {"Morvalla/Data", "Netdir", "Ve280/Repback"}) layout.MakeDir(dir);
+    layout.MakeDir("Morvalla/Data");
+    apptest::MakeSuiteFolders(layout);
     fs::copy_file(INSTALL_DEMO_LOGO, layout.Host("Morvalla/Logo.jpg"));
     fs::copy_file(INSTALL_DEMO_LOGO, layout.Host("Morvalla/Data/Logo.jpg"));
     layout.WriteFile("Morvalla/Data/Dagrapport.ini", "[x]\r\n");

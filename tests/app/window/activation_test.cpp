@@ -12,9 +12,10 @@
 
 #include "app/InstallU.h"
 #include "app/image_view.h"
-#include "app/messages/box_hook.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "tests/app/box_capture.h"
+#include "tests/app/quiet_activation.h"
 #include "tests/app/window/fixtures.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/temp_layout.h"
@@ -26,14 +27,8 @@ const QString kInfoText = QStringLiteral(
     "laddas med de namn som är förprogrammerade i kassorna.\r\n"
     "Detta gör man i huvudprogrammet under Datavård");
 
-class ActivationTest : public ::testing::Test {
+class ActivationTest : public ::testing::Test, protected apptest::BoxCapture {
  protected:
-  ActivationTest()
-      : hook_([this](const messages::BoxRequest& request) {
-          (request.failure_box ? failures_ : messages_).append(request.text);
-          return 1;
-        }) {}
-
   // Runs the routine the way a handler runs: from the event loop, so that a
   // failure reaches the failure display.
   void ActivateFromLoop(app::TForm2& form) {
@@ -42,9 +37,6 @@ class ActivationTest : public ::testing::Test {
   }
 
   testsupport::TempLayout layout_;
-  messages::ScopedMessageBoxHook hook_;
-  QStringList messages_;
-  QStringList failures_;
 };
 
 TEST_F(ActivationTest, FirstRunPreparesEverything) {
@@ -82,8 +74,7 @@ TEST_F(ActivationTest, FirstRunPreparesEverything) {
 
 TEST_F(ActivationTest, FallbackLogoAndCapitalisedNames) {
   layout_.WriteFile("Morvalla/LOGO0.JPG", fixtures::LogoJpeg());
-  layout_.MakeDir("Netdir");
-  layout_.MakeDir("Ve280/Repback");
+  apptest::MakeSuiteFolders(layout_);
   app::TForm2 form;
   ActivateFromLoop(form);
   EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();

@@ -11,58 +11,32 @@
 #include <memory>
 
 #include "app/InstallU.h"
-#include "app/messages/box_hook.h"
-#include "tables/engine/session.h"
 #include "tables/engine/table.h"
 #include "tables/kassa/old_layout.h"
 #include "tests/app/window/fixtures.h"
-#include "tests/support/temp_layout.h"
+#include "tests/app/window_fixture.h"
 
 namespace {
 
 namespace te = tables::engine;
 
-class BareDrive : public ::testing::TestWithParam<const char*> {
+class BareDrive : public apptest::WindowOnLayout, public ::testing::WithParamInterface<const char*> {
  protected:
-  BareDrive()
-      : hook_([this](const messages::BoxRequest& request) {
-          (request.failure_box ? failures_ : messages_).append(request.text);
-          return 1;
-        }) {
-    te::Session::Get().ResetForTest();
-    layout_.WriteFile("Morvalla/Logo.jpg", fixtures::LogoJpeg());
+  BareDrive() {
     layout_.WriteFile("Logo.jpg", fixtures::LogoJpeg());
-    layout_.MakeDir("Netdir");
-    layout_.MakeDir("Ve280/Repback");
     // The first activation makes C:\Morvalla drive C:'s current directory;
     // then the operator's data directory is taken as a file double-click
     // would take it.
-    form_ = std::make_unique<app::TForm2>();
     Run(&app::TForm2::FormActivate);
     form_->Edit1->setText(QString::fromLatin1(GetParam()));
     Run(&app::TForm2::FormActivate);
     EXPECT_EQ(form_->DBDir, QString::fromLatin1(GetParam()));
     messages_.clear();
   }
-  ~BareDrive() override {
-    form_.reset();
-    te::Session::Get().ResetForTest();
-  }
-
-  void Run(void (app::TForm2::*handler)()) {
-    QMetaObject::invokeMethod(form_.get(), handler, Qt::QueuedConnection);
-    QApplication::processEvents();
-  }
 
   static std::int64_t Records(const QString& path) {
     return te::Table::Open(path, te::OpenOptions())->RecordCount();
   }
-
-  testsupport::TempLayout layout_;
-  messages::ScopedMessageBoxHook hook_;
-  QStringList messages_;
-  QStringList failures_;
-  std::unique_ptr<app::TForm2> form_;
 };
 
 TEST_P(BareDrive, SkapaTangenterBuildsInTheRootFromTheRootsKeyTexts) {

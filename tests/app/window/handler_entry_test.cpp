@@ -17,43 +17,17 @@
 #include <memory>
 
 #include "app/InstallU.h"
-#include "app/messages/box_hook.h"
 #include "platform/environment.h"
-#include "tables/engine/session.h"
-#include "tests/app/window/fixtures.h"
-#include "tests/support/temp_layout.h"
+#include "tests/app/window_fixture.h"
 
 namespace {
 
-class HandlerEntry : public ::testing::Test {
+class HandlerEntry : public apptest::WindowOnLayout {
  protected:
-  HandlerEntry()
-      : hook_([this](const messages::BoxRequest& request) {
-          (request.failure_box ? failures_ : messages_).append(request.text);
-          return 1;
-        }) {
-    tables::engine::Session::Get().ResetForTest();
-    layout_.WriteFile("Morvalla/Logo.jpg", fixtures::LogoJpeg());
-    layout_.MakeDir("Netdir");
-    layout_.MakeDir("Ve280/Repback");
-    form_ = std::make_unique<app::TForm2>();
-  }
-  ~HandlerEntry() override {
-    form_.reset();
-    tables::engine::Session::Get().ResetForTest();
-  }
-
   void Activate() {
-    QMetaObject::invokeMethod(form_.get(), &app::TForm2::FormActivate, Qt::QueuedConnection);
-    QApplication::processEvents();
+    Run(&app::TForm2::FormActivate);
     ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
   }
-
-  testsupport::TempLayout layout_;
-  messages::ScopedMessageBoxHook hook_;
-  QStringList messages_;
-  QStringList failures_;
-  std::unique_ptr<app::TForm2> form_;
 };
 
 // Each control's own way in, failing: the failure is shown once and the

@@ -18,18 +18,16 @@
 #include <vector>
 
 #include "app/InstallU.h"
-#include "app/messages/box_hook.h"
-#include "tests/app/window/fixtures.h"
+#include "tests/app/box_capture.h"
+#include "tests/app/quiet_activation.h"
 #include "tests/support/temp_layout.h"
 
 namespace {
 
-class Keyboard : public ::testing::Test {
+class Keyboard : public ::testing::Test, protected apptest::BoxCapture {
  protected:
-  Keyboard() : hook_([](const messages::BoxRequest&) { return 1; }) {
-    layout_.WriteFile("Morvalla/Logo.jpg", fixtures::LogoJpeg());
-    layout_.MakeDir("Netdir");
-    layout_.MakeDir("Ve280/Repback");
+  Keyboard() {
+    apptest::PrepareQuietActivation(layout_);
     form_ = std::make_unique<app::TForm2>();
     form_->show();
     form_->activateWindow();
@@ -54,7 +52,6 @@ class Keyboard : public ::testing::Test {
   }
 
   testsupport::TempLayout layout_;
-  messages::ScopedMessageBoxHook hook_;
   std::unique_ptr<app::TForm2> form_;
 };
 

@@ -9,26 +9,22 @@
 #include <gtest/gtest.h>
 
 #include "app/InstallU.h"
-#include "app/messages/box_hook.h"
 #include "platform/environment.h"
 #include "tables/engine/executor.h"
+#include "tests/app/box_capture.h"
+#include "tests/app/quiet_activation.h"
 #include "tests/app/window/fixtures.h"
 #include "tests/support/temp_layout.h"
 
 namespace {
 
-class QueryNameTest : public ::testing::Test {
+class QueryNameTest : public ::testing::Test, protected apptest::BoxCapture {
  protected:
-  QueryNameTest()
-      : hook_([this](const messages::BoxRequest& request) {
-          (request.failure_box ? failures_ : messages_).append(request.text);
-          return 1;
-        }) {
+  QueryNameTest() {
     for (const char* dir : {"Morvalla", "Annan"}) {
       layout_.WriteFile(std::string(dir) + "/Logo.jpg", fixtures::LogoJpeg());
     }
-    layout_.MakeDir("Netdir");
-    layout_.MakeDir("Ve280/Repback");
+    apptest::MakeSuiteFolders(layout_);
     tables::engine::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Morvalla")),
                             QStringLiteral("CREATE TABLE Tangenter ( Kassanr Integer,\r\n"
                                            "Tangent Integer, Vara Char(20)) \r\n"));
@@ -40,9 +36,6 @@ class QueryNameTest : public ::testing::Test {
   }
 
   testsupport::TempLayout layout_;
-  messages::ScopedMessageBoxHook hook_;
-  QStringList messages_;
-  QStringList failures_;
 };
 
 TEST_F(QueryNameTest, OpenQueryRefusesAnotherDirectoryAndTakesTheSame) {

@@ -20,12 +20,13 @@
 #include <vector>
 
 #include "app/InstallU.h"
-#include "app/messages/box_hook.h"
 #include "tables/engine/convert.h"
 #include "tables/engine/executor.h"
 #include "tables/engine/session.h"
 #include "tables/engine/table.h"
 #include "tables/kassa/old_layout.h"
+#include "tests/app/box_capture.h"
+#include "tests/app/quiet_activation.h"
 #include "tests/app/window/fixtures.h"
 #include "tests/support/temp_layout.h"
 
@@ -33,17 +34,10 @@ namespace {
 
 const QString kDir = QStringLiteral("C:\\Morvalla");
 
-class RestructTest : public ::testing::Test {
+class RestructTest : public ::testing::Test, protected apptest::BoxCapture {
  protected:
-  RestructTest()
-      : hook_([this](const messages::BoxRequest& request) {
-          (request.failure_box ? failures_ : messages_).append(request.text);
-          if (!request.failure_box && onMessage_) onMessage_();
-          return 1;
-        }) {
-    layout_.WriteFile("Morvalla/Logo.jpg", fixtures::LogoJpeg());
-    layout_.MakeDir("Netdir");
-    layout_.MakeDir("Ve280/Repback");
+  RestructTest() {
+    apptest::PrepareQuietActivation(layout_);
     tables::engine::Session::Get().ResetForTest();
   }
 
@@ -59,10 +53,6 @@ class RestructTest : public ::testing::Test {
   }
 
   testsupport::TempLayout layout_;
-  messages::ScopedMessageBoxHook hook_;
-  QStringList messages_;
-  QStringList failures_;
-  std::function<void()> onMessage_;
 };
 
 TEST_F(RestructTest, ShowsTheNewKassaInTheGrid) {
