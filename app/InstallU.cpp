@@ -21,8 +21,8 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "tables/keytable/key_table_build.h"
+#include "tables/keytable/key_text_files.h"
 #include "tables/kassa/restructure.h"
-#include "textfiles/key_text_files.h"
 #include "textfiles/save_names.h"
 #include "weblinks/webpages.h"
 
@@ -247,7 +247,7 @@ void TForm2::FormActivate() {
   {
     const QSignalBlocker noClick(ComboBox1);  // selecting from code is no click
     ComboBox1->clear();
-    for (const QString& name : textfiles::kKeyTextFiles) ComboBox1->addItem(name);
+    for (const QString& name : tables::keytable::kKeyTextFiles) ComboBox1->addItem(name);
     ComboBox1->setCurrentIndex(0);
   }
   ComboBox1->setVisible(true);

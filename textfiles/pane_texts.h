@@ -3,8 +3,6 @@
 
 #include <QString>
 
-#include "textfiles/key_text_files.h"
-
 namespace textfiles::texts {
 
 inline const QString kShowSettings = QStringLiteral("Visa INI");

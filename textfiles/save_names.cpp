@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "platform/folder.h"
 #include "platform/holders.h"
-#include "textfiles/key_text_files.h"
+#include "tables/keytable/key_text_files.h"
 #include "textfiles/pane_texts.h"
 
 namespace textfiles {
@@ -68,7 +68,7 @@ void RemoveUnfinishedSaves(const std::string& hostTarget) {
 
 void RemoveUnfinishedSavesIn(const QString& folder) {
   const platform::Folder dir = platform::Folder::Resolve(folder);
-  for (const QString& name : {texts::kSettingsFile, kKeyTextFile}) {
+  for (const QString& name : {texts::kSettingsFile, tables::keytable::kKeyTextFile}) {
     std::string hostTarget;
     if (platform::LinkTarget(dir.File(name), &hostTarget) == platform::kOk) RemoveUnfinishedSaves(hostTarget);
   }

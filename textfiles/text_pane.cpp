@@ -2,6 +2,7 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "tables/keytable/key_text_files.h"
 #include "textfiles/file_save.h"
 #include "textfiles/pane_texts.h"
 #include "textfiles/text_codec.h"
@@ -24,7 +25,7 @@ ButtonTexts TextsOf(PaneButton button) {
             texts::kSettingsFile};
   }
   return {texts::kShowKeyTexts, texts::kSaveKeyTexts, texts::kAskSaveKeyTexts,
-          kKeyTextFile};
+          tables::keytable::kKeyTextFile};
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "tables/engine/file_change.h"
 #include "tables/engine/linked_files.h"
 #include "tables/keytable/key_line.h"
+#include "tables/keytable/key_text_files.h"
 #include "tables/keytable/key_text_reader.h"
-#include "textfiles/key_text_files.h"
 
 namespace tables::keytable {
 
@@ -28,7 +28,7 @@ void FillKeyTable(TTable& table, const platform::Folder& dir) {
   table.EmptyTable();
   table.Open();
 
-  const platform::FilePath textFile = dir.File(textfiles::kKeyTextFile);
+  const platform::FilePath textFile = dir.File(kKeyTextFile);
   // Anything of that name is read, so that a folder, a device or a pipe is
   // reported rather than taken for a missing file.
   if (!platform::NameExists(textFile)) return;
