@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 
+#include "tables/engine/format.h"
+
 namespace tables::engine {
 
 namespace {
@@ -13,7 +15,8 @@ namespace {
 // other known ones are DOS code pages.
 bool IsWindowsDriver(std::uint8_t sortOrder) {
   switch (sortOrder) {
-    case 0x11: case 0x40: case 0x4C: case 0x62: return true;
+    case format::kSortAnsii850: case format::kSortDbWinWe0: case format::kSortDbWinUs0: case format::kSortAnsiIntl:
+      return true;
     default: return false;
   }
 }
@@ -22,8 +25,8 @@ bool IsWindowsDriver(std::uint8_t sortOrder) {
 
 QString Charset::ConverterName(unsigned codePage, std::uint8_t sortOrder) {
   if (codePage == 0) {
-    if (sortOrder == 0x14) return QStringLiteral("hp-roman8");
-    if (sortOrder == 0x03) return QStringLiteral("windows-936");
+    if (sortOrder == format::kSortBlRom800) return QStringLiteral("hp-roman8");
+    if (sortOrder == format::kSortChina) return QStringLiteral("windows-936");
     codePage = IsWindowsDriver(sortOrder) ? 1252 : 437;
   }
   if (codePage == 936) return QStringLiteral("windows-936");

@@ -10,16 +10,20 @@ namespace tables::engine {
 
 namespace {
 
-QString Stem(const platform::FilePath& db) {
-  const QString file = db.Leaf();
-  return file.left(file.size() - platform::winpath::Extension(file).size());
-}
-
 bool IsPrimaryIndex(const platform::FilePath& file) {
   return platform::winpath::Extension(file.Leaf()).compare(QStringLiteral("PX"), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
+
+QString StemOf(const platform::FilePath& file) {
+  const QString leaf = file.Leaf();
+  return leaf.left(leaf.size() - platform::winpath::Extension(leaf).size());
+}
+
+platform::FilePath CompanionName(const platform::FilePath& db, const QString& extension) {
+  return db.Sibling(StemOf(db) + extension);
+}
 
 bool IsCompanionExtension(const QString& extension) {
   const QString ext = extension.toUpper();
@@ -30,7 +34,7 @@ bool IsCompanionExtension(const QString& extension) {
 
 std::vector<platform::FilePath> CompanionFiles(const platform::FilePath& db) {
   const platform::FilePath folder = db.Parent();
-  const QString stem = Stem(db);  // with its dot: "Kassa."
+  const QString stem = StemOf(db);  // with its dot: "Kassa."
   std::vector<platform::DirEntry> entries;
   const platform::ErrorCode rc = platform::ListDirectory(folder, &entries);
   if (rc == platform::kErrorFileNotFound || rc == platform::kErrorPathNotFound) return {};
@@ -49,8 +53,7 @@ std::vector<platform::FilePath> CompanionFiles(const platform::FilePath& db) {
 }
 
 platform::FilePath CompanionFor(const platform::FilePath& file, const platform::FilePath& db) {
-  const QString ext = platform::winpath::Extension(file.Leaf());
-  return db.Sibling(Stem(db) + ext);
+  return CompanionName(db, platform::winpath::Extension(file.Leaf()));
 }
 
 }  // namespace tables::engine

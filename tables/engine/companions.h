@@ -14,6 +14,13 @@
 
 namespace tables::engine {
 
+// The name of `file` up to and with the dot of its extension: "Kassa." of
+// "C:\D\Kassa.DB"; the whole name when it has no extension.
+QString StemOf(const platform::FilePath& file);
+
+// The companion of the table `db` with `extension` ("PX", "MB", "LCK").
+platform::FilePath CompanionName(const platform::FilePath& db, const QString& extension);
+
 // Whether `extension` ("PX", "x02", "YG0") names a companion file.
 bool IsCompanionExtension(const QString& extension);
 

@@ -6,7 +6,6 @@
 #include "tables/engine/file_change.h"
 #include "tables/engine/format.h"
 #include "tables/engine/primary_index.h"
-#include "tables/engine/secondary_index.h"
 #include "tables/engine/table.h"
 
 namespace tables::engine {

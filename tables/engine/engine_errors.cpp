@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "platform/winpath.h"
+
 namespace tables::engine {
 
 namespace {
@@ -107,6 +109,20 @@ QString EDBEngineError::BuildMessage(std::uint16_t errorCode,
     return QStringLiteral("BDE error $%1").arg(Hex4(errorCode));
   }
   return lines.join(QStringLiteral("\r\n"));
+}
+
+QString ErrorFinding(const EDBEngineError& e, const QString& file) {
+  QString named = platform::winpath::FileName(file);
+  QStringList what;
+  for (const EngineErrorEntry& entry : e.Entries()) {
+    if (entry.context.startsWith(QStringLiteral("File: "))) {
+      named = platform::winpath::FileName(entry.context.mid(6));
+    } else {
+      what << entry.context.simplified();
+    }
+  }
+  if (what.isEmpty()) what << EngineErrorText(e.ErrorCode());
+  return named + QStringLiteral(": ") + what.join(u' ');
 }
 
 }  // namespace tables::engine

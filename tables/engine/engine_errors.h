@@ -140,4 +140,8 @@ QString EngineErrorText(std::uint16_t code);
 [[noreturn]] void ThrowIoError(std::uint16_t code, const QString& file,
                                platform::ErrorCode systemCode);
 
+// An engine error as a finding of a check: "<file it names>: <what>"
+// (`file` when it names none).
+QString ErrorFinding(const EDBEngineError& e, const QString& file);
+
 }  // namespace tables::engine

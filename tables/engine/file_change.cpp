@@ -5,9 +5,9 @@
 
 #include "platform/errors.h"
 #include "platform/winpath.h"
+#include "tables/engine/companions.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/other_holders.h"
-#include "tables/engine/table.h"
 
 namespace tables::engine {
 
@@ -291,7 +291,7 @@ void FileChange::Begin() {
     // it out. A file changed in place is shared as the table is.
     std::vector<platform::FilePath> moved;
     moved.reserve(tables.size() + 2 * plan_.size());
-    for (const platform::FilePath& table : tables) moved.push_back(Table::CompanionName(table, QStringLiteral("LCK")));
+    for (const platform::FilePath& table : tables) moved.push_back(CompanionName(table, QStringLiteral("LCK")));
     for (const Planned& p : plan_) {
       if (p.entry.kind == EntryKind::kMoveIn) moved.push_back(p.source);
       if (p.entry.kind != EntryKind::kInPlace && p.entry.existed) moved.push_back(p.target);
@@ -512,7 +512,7 @@ void RecoverFileChange(const platform::FilePath& db) {
     const bool renames = std::any_of(contents.plan.begin(), contents.plan.end(),
                                      [](const journal::Entry& e) { return e.kind != EntryKind::kInPlace; });
     if (renames) {
-      std::vector<platform::FilePath> moved{Table::CompanionName(db, QStringLiteral("LCK"))};
+      std::vector<platform::FilePath> moved{CompanionName(db, QStringLiteral("LCK"))};
       for (const journal::Entry& e : contents.plan) {
         if (e.kind == EntryKind::kInPlace) continue;
         moved.push_back(db.Sibling(e.target));

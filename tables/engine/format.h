@@ -98,6 +98,22 @@ enum FileType : std::uint8_t {
   kLastFileType = 8,
 };
 
+// ---- Sort orders: the language driver ids at kSortOrder (with, from
+// version 5, the driver's name after the field numbers). sort_orders.h
+// tells what is known of how each orders text.
+inline constexpr std::uint8_t kSortAscii = 0x00;      // "ascii", DOS code page
+inline constexpr std::uint8_t kSortChina = 0x03;      // "china", code page 936
+inline constexpr std::uint8_t kSortAnsii850 = 0x11;   // "ANSII850", Windows
+inline constexpr std::uint8_t kSortBlRom800 = 0x14;   // "BLROM800", HP Roman-8
+inline constexpr std::uint8_t kSortDbWinWe0 = 0x40;   // "DBWINWE0", Windows
+inline constexpr std::uint8_t kSortDbWinUs0 = 0x4C;   // "DBWINUS0", Windows
+inline constexpr std::uint8_t kSortSpanish = 0x5D;    // "spanish", DOS
+inline constexpr std::uint8_t kSortAnsiIntl = 0x62;   // "ANSIINTL", Windows
+inline constexpr std::uint8_t kSortNordan = 0x82;     // "nordan", DOS
+inline constexpr std::uint8_t kSortIntl = 0xB7;       // "intl", DOS
+inline constexpr std::uint8_t kSortNordan4 = 0xE6;    // "nordan" (a second id), DOS
+inline constexpr std::uint8_t kSortSwedfin = 0xF0;    // "swedfin", DOS
+
 // Index files (.PX, .Ynn, .YGn) have neither the extension nor field names.
 constexpr bool IsIndexFile(int fileType) {
   return fileType == kPrimaryIndex || fileType == kSecondaryIndex || fileType == kCompositeIndex;
@@ -179,6 +195,7 @@ inline constexpr int kEntryTail = 6;
 inline constexpr int kMaxEntryCount = 32767;
 
 // A number stored like a Short field value: big-endian, sign bit flipped.
+inline constexpr int kFlippedShortSize = 2;
 inline void PutFlippedShort(std::uint8_t* p, int v) {
   p[0] = static_cast<std::uint8_t>(((v >> 8) & 0xFF) ^ 0x80);
   p[1] = static_cast<std::uint8_t>(v & 0xFF);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/files.h"
 #include "tables/engine/charset.h"
 #include "tables/engine/cipher.h"
 #include "tables/engine/engine_errors.h"
@@ -15,6 +16,9 @@ namespace tables::engine {
 namespace f = format;
 
 namespace {
+
+// At most this many bytes of a password count for its check word.
+constexpr int kPasswordBytes = 4096;
 
 const std::uint8_t* Bytes(const QByteArray& a) {
   return reinterpret_cast<const std::uint8_t*>(a.constData());
@@ -52,6 +56,33 @@ void TableHeader::StoreCounters() {
 }
 
 int HeaderSizeOf(const std::uint8_t* fixed) { return f::U16(fixed + f::kHeaderSize); }
+
+QByteArray ReadHeaderBytes(platform::File& file, const QString& name, std::uint64_t* fileSize) {
+  platform::ErrorCode rc = file.Size(fileSize);
+  if (rc != platform::kOk) ThrowIoError(kReadFailure, name, rc);
+  QByteArray raw(f::kFixedEnd, '\0');
+  std::size_t got = 0;
+  rc = file.ReadAt(0, raw.data(), raw.size(), &got);
+  if (rc != platform::kOk) ThrowIoError(kReadFailure, name, rc);
+  raw.truncate(static_cast<qsizetype>(got));
+  if (got != f::kFixedEnd) return raw;
+  const int size = HeaderSizeOf(Bytes(raw));
+  if (size > f::kFixedEnd && static_cast<std::uint64_t>(size) <= *fileSize) {
+    raw.resize(size);
+    rc = file.ReadAt(0, raw.data(), raw.size(), &got);
+    if (rc != platform::kOk) ThrowIoError(kReadFailure, name, rc);
+    raw.truncate(static_cast<qsizetype>(got));
+  }
+  return raw;
+}
+
+int CreatedVersion(int blockSizeCode, int minVersion) {
+  return blockSizeCode > 4 || minVersion >= f::kVersion7 ? f::kVersion7 : f::kVersion5;
+}
+
+std::uint32_t PasswordCheckWord(const Charset& text, const QString& password) {
+  return cipher::PasswordChecksum(text.Encode(password, kPasswordBytes));
+}
 
 TableHeader ParseDbHeader(const QByteArray& raw, std::int64_t fileSize, const QString& file) {
   auto fail = [&file](const QString& why) { ThrowEngineError(kHeaderCorrupt, file, why); };
@@ -194,7 +225,7 @@ TableHeader BuildDbHeader(TableDef def, const QString& tableName, const QString&
   if (code < 1 || code > f::kMaxBlockSizeCode || recordSize > f::BlockSizeOf(code) - f::kBlockHeaderSize) {
     fail(QStringLiteral("The record is too large."));
   }
-  const int version = code > 4 || def.minVersion >= f::kVersion7 ? f::kVersion7 : f::kVersion5;
+  const int version = CreatedVersion(code, def.minVersion);
   const int nameArea = f::NameAreaOf(version);
   const std::uint8_t fileType = def.keyFields > 0 ? f::kKeyedDb : f::kUnkeyedDb;
 
@@ -229,8 +260,7 @@ TableHeader BuildDbHeader(TableDef def, const QString& tableName, const QString&
   } else {
     // Encrypted: the check word at kEncryption2, the constant bytes zero, the two
     // crypt-info pointers set (stale addresses, as in the suite's files).
-    const std::uint32_t check = cipher::PasswordChecksum(charset->Encode(def.password, 4096));
-    f::PutU32(p + f::kEncryption2, check);
+    f::PutU32(p + f::kEncryption2, PasswordCheckWord(*charset, def.password));
     f::PutU32(p + f::kCryptInfoPtr, f::kPointerBase + used);
     f::PutU32(p + f::kCryptInfoEndPtr, f::kPointerBase + used + 2);
   }

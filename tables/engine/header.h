@@ -12,7 +12,13 @@
 #include "tables/engine/format.h"
 #include "tables/engine/value.h"
 
+namespace platform {
+class File;
+}
+
 namespace tables::engine {
+
+class Charset;
 
 struct TableHeader {
   QByteArray raw;  // the header's bytes as on disk (headerSize bytes)
@@ -49,6 +55,12 @@ struct TableHeader {
   void StoreCounters();
 };
 
+// The bytes of the header of `file` (named `name` in failures), as far as
+// the file holds them: the fixed part, and the whole header when the fixed
+// part gives a size the file can hold; the file's size in `fileSize`.
+// ParseDbHeader judges them. Fails with kReadFailure.
+QByteArray ReadHeaderBytes(platform::File& file, const QString& name, std::uint64_t* fileSize);
+
 // Parses and checks a .DB header. `raw` holds at least the whole header
 // (or the whole file when it is shorter). Throws kHeaderCorrupt naming `file`.
 TableHeader ParseDbHeader(const QByteArray& raw, std::int64_t fileSize, const QString& file);
@@ -62,7 +74,7 @@ struct TableDef {
   int keyFields = 0;         // the key is the first keyFields fields
   int blockSizeCode = 0;     // 0: the smallest of 2, 4, 8, 16, 32 that holds a record
   unsigned codePage = 437;
-  std::uint8_t sortOrder = 0x00;
+  std::uint8_t sortOrder = format::kSortAscii;
   QString sortName = QStringLiteral("ascii");
   // The version byte is at least this: 12 gives level 7 (the 261-byte name
   // area) even with small blocks; below that the table is level 5.
@@ -72,9 +84,19 @@ struct TableDef {
   QString password = QString();
 };
 
-// The header of an empty table named `tableName` ("KASSA.DB"): level 5, or
-// level 7 when blocks above 4 KB are needed or `minVersion` asks for it. Fills in the sizes of fixed-size
-// fields. Throws kBadFieldDef naming `file` for an impossible definition.
+// The version byte of a table created with blocks of `blockSizeCode` KB and
+// at least `minVersion`: level 7 (format::kVersion7) for blocks above 4 KB
+// or when `minVersion` asks for it, else level 5 (format::kVersion5).
+int CreatedVersion(int blockSizeCode, int minVersion);
+
+// The check word of an encrypted table (at format::kEncryption2) for
+// `password`, taken in the table's code page `text`.
+std::uint32_t PasswordCheckWord(const Charset& text, const QString& password);
+
+// The header of an empty table named `tableName` ("KASSA.DB"): its version
+// as CreatedVersion gives it for the block size it needs. Fills in the sizes
+// of fixed-size fields. Throws kBadFieldDef naming `file` for an impossible
+// definition.
 TableHeader BuildDbHeader(TableDef def, const QString& tableName, const QString& file);
 
 // Writes the extension of the fixed part that data files and secondary

@@ -1,7 +1,7 @@
 #include "tables/engine/holds.h"
 
+#include "tables/engine/companions.h"
 #include "tables/engine/engine_errors.h"
-#include "tables/engine/table.h"
 
 namespace tables::engine {
 
@@ -21,7 +21,7 @@ void FailUnlessGone(platform::ErrorCode rc, const platform::FilePath& dbPath, co
 
 void IndexHold::Acquire(const platform::FilePath& dbPath, bool shareDelete) {
   Release();
-  const platform::FilePath px = Table::CompanionName(dbPath, QStringLiteral("PX"));
+  const platform::FilePath px = CompanionName(dbPath, QStringLiteral("PX"));
   if (!platform::FileExists(px)) return;
   const platform::ErrorCode rc =
       platform::File::Open(px, platform::kAccessRead,
@@ -35,7 +35,7 @@ void IndexHold::Release() { file_.Close(); }
 
 void CheckCompanionsFree(const platform::FilePath& dbPath) {
   for (const char* ext : {"PX", "MB", "LCK"}) {
-    const platform::FilePath name = Table::CompanionName(dbPath, QString::fromLatin1(ext));
+    const platform::FilePath name = CompanionName(dbPath, QString::fromLatin1(ext));
     if (!platform::FileExists(name)) continue;
     platform::File probe;
     const platform::ErrorCode rc = platform::File::Open(

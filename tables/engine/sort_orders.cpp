@@ -4,7 +4,11 @@
 #include <initializer_list>
 #include <map>
 
+#include "tables/engine/format.h"
+
 namespace tables::engine {
+
+namespace f = format;
 
 namespace {
 
@@ -35,24 +39,24 @@ std::vector<TextRule> OpenRules(std::initializer_list<const char*> locales, bool
 std::vector<SortOrder> MakeSortOrders() {
   return {
       // The vendor's keys in this sort order are in byte order.
-      {0x00, "ascii", {TextRule{}}},
+      {f::kSortAscii, "ascii", {TextRule{}}},
       // Windows drivers (code page 1252). ANSII850's name suggests the order
       // of code page 850, which joins the open rules.
-      {0x11, "ANSII850", OpenRules({""}, true)},
-      {0x40, "DBWINWE0", OpenRules({""})},
-      {0x4C, "DBWINUS0", OpenRules({"en_US"})},
-      {0x62, "ANSIINTL", OpenRules({""})},
+      {f::kSortAnsii850, "ANSII850", OpenRules({""}, true)},
+      {f::kSortDbWinWe0, "DBWINWE0", OpenRules({""})},
+      {f::kSortDbWinUs0, "DBWINUS0", OpenRules({"en_US"})},
+      {f::kSortAnsiIntl, "ANSIINTL", OpenRules({""})},
       // HP Roman-8.
-      {0x14, "BLROM800", OpenRules({""})},
+      {f::kSortBlRom800, "BLROM800", OpenRules({""})},
       // DOS drivers; their ids are known from documents only.
-      {0xB7, "intl", OpenRules({""})},
-      {0x82, "nordan", OpenRules({"da", "nb"})},
-      {0xE6, "nordan", OpenRules({"da", "nb"})},
-      {0xF0, "swedfin", OpenRules({"sv", "fi"})},
-      {0x5D, "spanish", OpenRules({"es", "es@collation=traditional"})},
+      {f::kSortIntl, "intl", OpenRules({""})},
+      {f::kSortNordan, "nordan", OpenRules({"da", "nb"})},
+      {f::kSortNordan4, "nordan", OpenRules({"da", "nb"})},
+      {f::kSortSwedfin, "swedfin", OpenRules({"sv", "fi"})},
+      {f::kSortSpanish, "spanish", OpenRules({"es", "es@collation=traditional"})},
       // Code page 936 has characters of two bytes, which the folding rules
       // do not cover: nothing is known.
-      {0x03, "china", {}},
+      {f::kSortChina, "china", {}},
   };
 }
 

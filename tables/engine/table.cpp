@@ -7,10 +7,13 @@
 #include "tables/engine/charset.h"
 #include "tables/engine/cipher.h"
 #include "tables/engine/codec.h"
+#include "tables/engine/companions.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/file_change.h"
 #include "tables/engine/format.h"
 #include "tables/engine/key_collation.h"
+#include "tables/engine/secondary_index_build.h"
+#include "tables/engine/secondary_index_records.h"
 
 namespace tables::engine {
 
@@ -36,8 +39,7 @@ platform::FilePath Table::DbName(const platform::FilePath& name) {
 }
 
 platform::FilePath Table::CompanionName(const platform::FilePath& dbName, const QString& extension) {
-  const QString leaf = dbName.Leaf();
-  return dbName.Sibling(leaf.left(leaf.size() - platform::winpath::Extension(leaf).size()) + extension);
+  return engine::CompanionName(dbName, extension);
 }
 
 void Table::Fail(std::uint16_t code, const QString& detail) const {
@@ -57,30 +59,13 @@ void Table::OpenFiles(const platform::FilePath& name, const OpenOptions& options
   if (options.recover) RecoverFileChange(path_);
   OpenDb();
   std::uint64_t size = 0;
-  platform::ErrorCode rc = file_.Size(&size);
-  if (rc != platform::kOk) ThrowIoError(kReadFailure, Name(), rc);
-
-  QByteArray raw(f::kFixedEnd, '\0');
-  std::size_t got = 0;
-  rc = file_.ReadAt(0, raw.data(), raw.size(), &got);
-  if (rc != platform::kOk) ThrowIoError(kReadFailure, Name(), rc);
-  raw.truncate(static_cast<qsizetype>(got));
-  if (got == f::kFixedEnd) {
-    const int hs = HeaderSizeOf(reinterpret_cast<const std::uint8_t*>(raw.constData()));
-    if (hs > f::kFixedEnd && static_cast<std::uint64_t>(hs) <= size) {
-      raw.resize(hs);
-      rc = file_.ReadAt(0, raw.data(), raw.size(), &got);
-      if (rc != platform::kOk) ThrowIoError(kReadFailure, Name(), rc);
-      raw.truncate(static_cast<qsizetype>(got));
-    }
-  }
+  const QByteArray raw = ReadHeaderBytes(file_, Name(), &size);
   h_ = ParseDbHeader(raw, static_cast<std::int64_t>(size), Name());
   charset_ = Charset::For(h_.codePage, h_.sortOrder);
   if (!charset_) charset_ = Charset::For(437, 0);
   if (h_.cryptKey != 0) {
-    const QByteArray pw = charset_->Encode(options.password, 4096);
     if (options.password.isEmpty()) Fail(kNoTableRights, QStringLiteral("The table is encrypted."));
-    if (cipher::PasswordChecksum(pw) != h_.cryptKey) {
+    if (PasswordCheckWord(*charset_, options.password) != h_.cryptKey) {
       Fail(kNoTableRights, QStringLiteral("The password is not valid for the table."));
     }
   }
@@ -153,6 +138,12 @@ int Table::FieldIndex(const QString& name) const {
 }
 
 std::unique_ptr<Cursor> Table::Scan() { return std::make_unique<Cursor>(this); }
+
+std::unique_ptr<RecordIterator> Table::Records() { return Scan(); }
+
+std::unique_ptr<RecordSource> Table::OpenBeside(const platform::FilePath& file, const QString& password) const {
+  return Open(file, OpenOptions{false, password});
+}
 
 std::int64_t Table::ReadBlocks(int first, int count, std::uint8_t* out) {
   const std::size_t bytes = static_cast<std::size_t>(count) * h_.BlockSize();

@@ -37,7 +37,8 @@
 #include "platform/files.h"
 #include "tables/engine/header.h"
 #include "tables/engine/primary_index.h"
-#include "tables/engine/secondary_index.h"
+#include "tables/engine/record_source.h"
+#include "tables/engine/secondary_index_definition.h"
 #include "tables/engine/value.h"
 
 namespace tables::engine {
@@ -70,7 +71,7 @@ struct OpenOptions {
 
 // Tables are named by the FilePaths of their folders (TablePath in
 // executor.h): the engine never reads the process's current directory.
-class Table {
+class Table final : public RecordSource {
  public:
   // Fails with kNoSuchTable, kTableBusy (sharing), kHeaderCorrupt,
   // kNoTableRights (encrypted and no or a wrong password); for writing also
@@ -98,22 +99,26 @@ class Table {
   // The companion file with `extension` ("PX", "MB").
   static platform::FilePath CompanionName(const platform::FilePath& dbName, const QString& extension);
 
-  ~Table();
+  ~Table() override;
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
 
   // The .DB's name, as shown in messages.
   const QString& Name() const { return path_.Name(); }
-  const platform::FilePath& Path() const { return path_; }
-  const TableHeader& Header() const { return h_; }
+  const platform::FilePath& Path() const override { return path_; }
+  const TableHeader& Header() const override { return h_; }
   const std::vector<FieldDef>& Fields() const { return h_.fields; }
   int KeyFieldCount() const { return h_.numKeyFields; }
   // The index of the field named `name` (letter case ignored), or -1.
   int FieldIndex(const QString& name) const;
   std::uint32_t RecordCount() const { return h_.numRecords; }
-  const Charset& TextCharset() const { return *charset_; }
+  const Charset& TextCharset() const override { return *charset_; }
 
   std::unique_ptr<Cursor> Scan();
+  // Scan(), for the code below Table (record_source.h).
+  std::unique_ptr<RecordIterator> Records() override;
+  // Opens `file` beside the table as a table, for reading.
+  std::unique_ptr<RecordSource> OpenBeside(const platform::FilePath& file, const QString& password) const override;
 
   // Buffers one record (one value per field; missing trailing values are
   // null). Alpha text is cut to the field size; a null Autoincrement gets
@@ -208,21 +213,18 @@ class Table {
 
 // Records of a table in table order. The table must outlive the cursor and
 // must not be written meanwhile.
-class Cursor {
+class Cursor final : public RecordIterator {
  public:
   explicit Cursor(Table* table);
 
   // Moves to the next record; false at the end (and then the chain has been
-  // checked against the header's counts).
-  bool Advance();
-  // The current record's bytes.
-  const std::uint8_t* RawRecord() const { return current_; }
+  // checked against the header's counts). RawRecord() and CurrentBlock()
+  // tell the current record's bytes and data block.
+  bool Advance() override;
   // One field of the current record.
   Value Get(int field);
   // Advance and decode every field.
   bool Next(Record* record);
-  // The data block of the current record.
-  int CurrentBlock() const { return block_; }
 
  private:
   bool LoadBlock(int block);
@@ -236,7 +238,6 @@ class Cursor {
   int windowGrow_ = 16;
   std::vector<bool> visited_;
 
-  int block_ = 0;       // current block, 0 before the first
   int prevBlock_ = 0;
   const std::uint8_t* blockData_ = nullptr;
   int inBlock_ = 0;     // records in the current block
@@ -244,7 +245,6 @@ class Cursor {
   int blocksSeen_ = 0;
   std::uint64_t recordsSeen_ = 0;
   bool done_ = false;
-  const std::uint8_t* current_ = nullptr;
 };
 
 }  // namespace tables::engine

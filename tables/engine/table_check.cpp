@@ -169,8 +169,7 @@ struct IndexFiles {
 };
 
 IndexFiles ScanIndexFiles(const Table& t) {
-  const QString leaf = t.Path().Leaf();
-  const QString stem = leaf.left(leaf.size() - platform::winpath::Extension(leaf).size());  // "Kassa."
+  const QString stem = StemOf(t.Path());  // "Kassa."
   std::vector<platform::DirEntry> entries;
   const platform::ErrorCode rc = platform::ListDirectory(t.Path().Parent(), &entries);
   if (rc != platform::kOk) ThrowIoError(kReadFailure, t.Path().Parent().Name(), rc);
@@ -233,20 +232,6 @@ std::vector<SecondaryIndexDef> MissingIndexes(const Table& t, const IndexFiles& 
 }
 
 }  // namespace
-
-QString ErrorFinding(const EDBEngineError& e, const QString& file) {
-  QString named = FileOf(file);
-  QStringList what;
-  for (const EngineErrorEntry& entry : e.Entries()) {
-    if (entry.context.startsWith(QStringLiteral("File: "))) {
-      named = FileOf(entry.context.mid(6));
-    } else {
-      what << entry.context.simplified();
-    }
-  }
-  if (what.isEmpty()) what << EngineErrorText(e.ErrorCode());
-  return named + QStringLiteral(": ") + what.join(u' ');
-}
 
 TableCheck CheckTable(const platform::FilePath& dbName, const QString& password) {
   TableCheck out;

@@ -11,14 +11,9 @@
 #include <QStringList>
 
 #include "platform/file_path.h"
+#include "tables/engine/secondary_index_check.h"
 
 namespace tables::engine {
-
-class EDBEngineError;
-
-// An engine error as a finding: "<file it names>: <what>" (`file` when it
-// names none).
-QString ErrorFinding(const EDBEngineError& e, const QString& file);
 
 struct TableCheck {
   QStringList findings;      // "file: what is wrong (where)"

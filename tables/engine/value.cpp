@@ -3,14 +3,17 @@
 namespace tables::engine {
 
 bool IsKnownFieldType(std::uint8_t code) {
-  switch (code) {
-    case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x09:
-    case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10:
-    case 0x14: case 0x15: case 0x16: case 0x17: case 0x18:
+  // Every type of the enum, and no other code; a type added there must be
+  // added here (the compiler names a missing one).
+  switch (static_cast<FieldType>(code)) {
+    case FieldType::kAlpha: case FieldType::kDate: case FieldType::kShort: case FieldType::kLong:
+    case FieldType::kMoney: case FieldType::kNumber: case FieldType::kLogical: case FieldType::kMemo:
+    case FieldType::kBlob: case FieldType::kFmtMemo: case FieldType::kOle: case FieldType::kGraphic:
+    case FieldType::kTime: case FieldType::kTimestamp: case FieldType::kAutoInc: case FieldType::kBcd:
+    case FieldType::kBytes:
       return true;
-    default:
-      return false;
   }
+  return false;
 }
 
 bool IsBlobType(FieldType type) {
