@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "platform/files.h"
-#include "tables/engine/companions.h"
 #include "tables/engine/create_like.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/executor.h"
 #include "tables/engine/file_change.h"
 #include "tables/engine/linked_files.h"
+#include "tables/engine/other_holders.h"
 #include "tables/engine/session.h"
 #include "tables/engine/table.h"
 #include "tables/kassa/carry_over.h"
@@ -34,14 +34,24 @@ const QStringList& CreateLines() {
   return lines;
 }
 
-void PrepareRun(const platform::Folder& dir) {
-  // An interrupted replacement of Kassa may still need Kassa0's files.
-  engine::RecoverFileChange(Db(dir, "Kassa"));
+std::vector<platform::FilePath> PrepareRun(const platform::Folder& dir) {
+  const platform::FilePath kassa = Db(dir, "Kassa");
+  const platform::FilePath kassa0 = Db(dir, "Kassa0");
+  // An interrupted replacement of Kassa may still need Kassa0's files; the
+  // files are then looked at as they are.
+  engine::RecoverFileChange(kassa);
+  const std::vector<platform::DirEntry> listed = engine::ListFolderOf(kassa);
+  std::vector<platform::FilePath> kassaFiles = engine::TableFiles(kassa, listed);
+  engine::RefuseLinkedTableFiles(kassaFiles);
+  engine::RefuseLetterCaseTwins(kassa, kassaFiles);
+  engine::RefuseLetterCaseTwins(kassa0, engine::TableFiles(kassa0, listed));
   // A Kassa0 that another program holds stays (the change checks first).
-  engine::Table::RemoveFiles(Db(dir, "Kassa0"));
+  engine::Table::RemoveFiles(kassa0);
+  return kassaFiles;
 }
 
-QStringList MakeKassa0(TQuery& query, const platform::Folder& dbDir, const ScratchEdit& writeEdit) {
+QStringList MakeKassa0(TQuery& query, const platform::Folder& dbDir, const ScratchEdit& writeEdit,
+                       const std::vector<platform::FilePath>& kassaFiles) {
   const platform::Folder& dir = DatabaseFolder(dbDir);
   const platform::FilePath kassa = Db(dir, "Kassa");
   const platform::FilePath kassa0 = Db(dir, "Kassa0");
@@ -60,7 +70,7 @@ QStringList MakeKassa0(TQuery& query, const platform::Folder& dbDir, const Scrat
   OldKassa old = InspectOldKassa(kassa);
   QStringList notice;
   const engine::TableHeader layout = engine::BuildDbHeader(created, kassa0.Leaf(), kassa0.Name());
-  engine::CreateTableLike(kassa0, created, NewKassaModel(layout, old, engine::CompanionFiles(kassa), &notice));
+  engine::CreateTableLike(kassa0, created, NewKassaModel(layout, old, kassaFiles, &notice));
   std::unique_ptr<engine::Table> copy = engine::Table::Open(kassa0, engine::OpenOptions{true, old.password});
   engine::CopyRecords(*old.table, CopiedFields(old), *copy, CopiedFields(old));
   old.table.reset();  // its files are replaced next
@@ -71,11 +81,8 @@ QStringList MakeKassa0(TQuery& query, const platform::Folder& dbDir, const Scrat
 
 QString Restructure(TQuery& query, const platform::Folder& dbDir, const ScratchEdit& writeEdit) {
   const platform::Folder& dir = DatabaseFolder(dbDir);
-  engine::RefuseLinkedTableFiles(Db(dir, "Kassa"));
-  engine::RefuseLetterCaseTwins(Db(dir, "Kassa"));
-  engine::RefuseLetterCaseTwins(Db(dir, "Kassa0"));
-  PrepareRun(dir);
-  const QStringList notice = MakeKassa0(query, dbDir, writeEdit);
+  const std::vector<platform::FilePath> kassaFiles = PrepareRun(dir);
+  const QStringList notice = MakeKassa0(query, dbDir, writeEdit, kassaFiles);
   ReplaceTable(Db(dir, "Kassa"), Db(dir, "Kassa0"));
 
   query.SetSQL({kSelectStatement});

@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 #include "platform/folder.h"
 #include "tables/dataset.h"
 
@@ -32,21 +34,24 @@ namespace tables::kassa {
 const QStringList& CreateLines();
 inline const QString kSelectStatement = QStringLiteral("select * from Kassa");
 
-// Completes or undoes a replacement a killed run left behind, then removes
-// the files of `Kassa0` (its .DB and companions) from `dir` (a removal that
-// fails is ignored: creating the table then says why).
-void PrepareRun(const platform::Folder& dir);
+// Completes or undoes a replacement a killed run left behind; then, on one
+// listing of `dir`, refuses Kassa and Kassa0 when a file of Kassa is a link
+// or the names of two files of either differ only in letter case (nothing
+// has changed then); then removes the files of `Kassa0` (its .DB and
+// companions). Returns Kassa's files as that listing showed them.
+std::vector<platform::FilePath> PrepareRun(const platform::Folder& dir);
 
 // The steps that make the new table in `Kassa0`, which must not exist, in
 // the data directory `dbDir` (whose name must name a folder: see
 // DatabaseFolder): the four lines handed to `writeEdit` (the scratch edit);
 // `query` given the database name and the edit's text; the table that text
-// defines made like the old Kassa and filled; its indexes rebuilt. Returns
+// defines made like the old Kassa, whose files are `kassaFiles` (as
+// engine::TableFiles lists them), and filled; its indexes rebuilt. Returns
 // the lines of the notice for what of the old table could not follow.
-QStringList MakeKassa0(TQuery& query, const platform::Folder& dbDir, const ScratchEdit& writeEdit);
+QStringList MakeKassa0(TQuery& query, const platform::Folder& dbDir, const ScratchEdit& writeEdit,
+                       const std::vector<platform::FilePath>& kassaFiles);
 
-// The whole run: the files of Kassa and Kassa0 checked (no links, no names
-// that differ only in letter case); PrepareRun; MakeKassa0; replace; and
+// The whole run: PrepareRun; MakeKassa0; replace; and
 // `query` left open on "select * from Kassa". Returns the message for what
 // of the old table could not follow (empty when everything did), for the
 // window to show after the grid.

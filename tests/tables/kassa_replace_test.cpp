@@ -7,6 +7,7 @@
 
 #include "platform/faults.h"
 #include "tables/engine/holds.h"
+#include "tables/engine/other_holders.h"
 #include "tables/kassa/carry_over.h"
 #include "tables/kassa/replace_table.h"
 #include "tests/support/kill_at_call.h"
@@ -28,9 +29,8 @@ class KassaReplaceTest : public KassaTest {
     if (companions) AddIndexesAndChecks();
     oldFiles_ = OldKassaFiles();
     tables::TQuery query(QStringLiteral("Query1"));
-    EXPECT_TRUE(tk::MakeKassa0(query, platform::Folder::Resolve(kDir), [](const QStringList& lines) {
-                  return lines.join(u'\n');
-                }).isEmpty());
+    const auto edit = [](const QStringList& lines) { return lines.join(u'\n'); };
+    EXPECT_TRUE(tk::MakeKassa0(query, platform::Folder::Resolve(kDir), edit, te::TableFiles(Path("Kassa.DB"))).isEmpty());
     newFiles_.clear();
     for (const auto& [name, bytes] : Snapshot()) {
       if (name.rfind("Kassa0.", 0) == 0) newFiles_["Kassa." + name.substr(7)] = bytes;
