@@ -7,7 +7,6 @@
 
 #include "platform/files.h"
 #include "platform/winpath.h"
-#include "tables/engine/charset.h"
 #include "tables/engine/convert.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/file_change.h"
