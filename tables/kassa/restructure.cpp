@@ -61,8 +61,9 @@ QStringList MakeKassa0(TQuery& query, const platform::Folder& dbDir, const Scrat
   engine::Session::Get().EnsureStarted();
   const engine::TableDef created = engine::CreateTableDefinition(query.Text());
   if (!platform::FileExists(kassa)) {
-    // Nothing to make the new table like: it is made as the statement says,
-    // and the copy has no rows to read.
+    // Nothing to make the new table like: it is made as the statement says
+    // and left for the next run, and the run fails as the copy would, for
+    // want of the table to copy from.
     engine::Table::Create(kassa0, created);
     engine::ThrowEngineError(engine::kNoSuchTable, kassa.Name());
   }
