@@ -1,5 +1,7 @@
 // Table: creating a table, emptying one, removing one's files. Each is one
 // change of the table's files (file_change.h).
+#include <algorithm>
+
 #include "platform/winpath.h"
 #include "tables/engine/companions.h"
 #include "tables/engine/engine_errors.h"
@@ -12,22 +14,34 @@ namespace tables::engine {
 
 namespace {
 
-// The new table `name` of `def`, with nothing of an older table of that
-// name left: the companions that are not the new table's own go in the
-// same change.
-void WriteNewTable(const platform::FilePath& name, const TableDef& def) {
+bool SameLeaf(const platform::FilePath& a, const platform::FilePath& b) {
+  return a.Leaf().compare(b.Leaf(), Qt::CaseInsensitive) == 0;
+}
+
+// The new table `name` of `def` with `companions`, with nothing of an older
+// table of that name left: the companions that are not the new table's own
+// go in the same change.
+void WriteNewTable(const platform::FilePath& name, const TableDef& def,
+                   const std::vector<Table::NewCompanion>& companions = {}) {
   RecoverFileChange(name);
   const TableHeader h = BuildDbHeader(def, name.Leaf(), name.Name());
   const platform::FilePath px = Table::CompanionName(name, QStringLiteral("PX"));
   FileChange change(name);
   change.Write(name);
   if (h.Keyed()) change.Write(px);
+  for (const Table::NewCompanion& companion : companions) change.Write(companion.file);
+  const auto own = [&](const platform::FilePath& file) {
+    return (h.Keyed() && SameLeaf(file, px)) ||
+           std::any_of(companions.begin(), companions.end(),
+                       [&](const Table::NewCompanion& c) { return SameLeaf(file, c.file); });
+  };
   for (const platform::FilePath& file : CompanionFiles(name)) {
-    if (!h.Keyed() || file.Leaf().compare(px.Leaf(), Qt::CaseInsensitive) != 0) change.Remove(file);
+    if (!own(file)) change.Remove(file);
   }
   change.Begin();
   change.WriteScratch(name, h.raw);
   if (h.Keyed()) change.WriteScratch(px, BuildIndexFile(h, {}, px.Leaf(), format::kPrimaryIndex));
+  for (const Table::NewCompanion& companion : companions) change.WriteScratch(companion.file, companion.bytes);
   change.Commit();
 }
 
@@ -88,11 +102,12 @@ void Table::EmptyTable(const platform::FilePath& name, const QString& password) 
   t->Close();
 }
 
-void Table::Create(const platform::FilePath& nameIn, const TableDef& def) {
+void Table::Create(const platform::FilePath& nameIn, const TableDef& def,
+                   const std::vector<NewCompanion>& companions) {
   const platform::FilePath name = DbName(nameIn);
   RecoverFileChange(name);
   if (platform::FileExists(name)) ThrowEngineError(kTableExists, name.Name());
-  WriteNewTable(name, def);
+  WriteNewTable(name, def, companions);
 }
 
 void Table::CreateReplacing(const platform::FilePath& nameIn, const TableDef& def) {

@@ -189,10 +189,15 @@ Value LiteralValue(const sql::Literal& literal) {
   return Value();
 }
 
-void RunCreate(const platform::Folder& dir, const sql::CreateTable& s, bool replaces) {
+TableDef DefinitionOf(const sql::CreateTable& s) {
   TableDef def;
   for (const auto& column : s.columns) def.fields.push_back(MapColumn(column));
   def.keyFields = s.keyFields;
+  return def;
+}
+
+void RunCreate(const platform::Folder& dir, const sql::CreateTable& s, bool replaces) {
+  const TableDef def = DefinitionOf(s);
   if (replaces) {
     Table::CreateReplacing(TablePath(dir, s.table), def);
   } else {
@@ -204,58 +209,7 @@ void RunInsertSelect(const platform::Folder& dir, const sql::InsertSelect& s) {
   Session& session = Session::Get();
   std::unique_ptr<Table> source = session.OpenTable(TablePath(dir, s.source), OpenOptions{});
   std::unique_ptr<Table> target = session.OpenTable(TablePath(dir, s.target), WriteOptions());
-  const std::vector<int> to = FieldIndexes(*target, s.targetFields);
-  const std::vector<int> from = FieldIndexes(*source, s.sourceFields);
-  if (to.size() != from.size()) {
-    ThrowEngineErrorWith(kSqlCountMismatch, {QStringLiteral("File: ") + target->Name()});
-  }
-  // A refused value or a repeated key leaves the target as it was. A target
-  // that holds records gets everything in one Flush, which stores all or
-  // nothing. An empty target (the usual case: a table just created for the
-  // copy) is filled in batches, so memory stays bounded however large the
-  // source, and is emptied again when the copy fails.
-  const bool inBatches = target->RecordCount() == 0;
-  const std::vector<ByteCopy> copies = ByteCopies(*source, from, *target, to);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(target->Header().recordSize));
-  std::unique_ptr<Cursor> cursor = source->Scan();
-  Record record;
-  std::uint64_t row = 0;
-  try {
-    while (cursor->Advance()) {
-      ++row;
-      if (!copies.empty()) {
-        std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
-        const std::uint8_t* in = cursor->RawRecord();
-        for (const ByteCopy& c : copies) {
-          const std::uint8_t* field = in + c.from;
-          const void* nul = c.text ? std::memchr(field, 0, static_cast<std::size_t>(c.size)) : nullptr;
-          const std::size_t n = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - field)
-                                    : static_cast<std::size_t>(c.size);
-          std::memcpy(bytes.data() + c.to, field, n);
-        }
-        target->AddEncoded(bytes.data());
-      } else {
-        record.assign(target->Fields().size(), Value());
-        for (std::size_t i = 0; i < to.size(); ++i) {
-          Value& value = record[static_cast<std::size_t>(to[i])];
-          Convert(*target, to[i], cursor->Get(from[i]), &value);
-          RequireTextKept(*source, row, *target, to[i], value);
-        }
-        target->Add(record);
-      }
-      if (inBatches && target->Pending() >= kInsertBatch) target->Flush();
-    }
-    target->Flush();
-  } catch (...) {
-    if (inBatches) {
-      try {
-        target->Empty();
-      } catch (const platform::Exception&) {
-        // The copy's own failure is the one to report.
-      }
-    }
-    throw;
-  }
+  CopyRecords(*source, s.sourceFields, *target, s.targetFields);
   target->Close();
 }
 
@@ -303,6 +257,14 @@ void RunDrop(const platform::Folder& dir, const sql::DropTable& s) {
   Table::RemoveFiles(path);
 }
 
+sql::Statement ParseStatement(const QString& text) {
+  try {
+    return sql::Parse(text);
+  } catch (const sql::SyntaxError& e) {
+    ThrowSyntax(e);
+  }
+}
+
 }  // namespace
 
 platform::FilePath TablePath(const platform::Folder& folder, const QString& table) {
@@ -316,12 +278,7 @@ platform::FilePath TablePath(const platform::Folder& folder, const QString& tabl
 std::unique_ptr<ResultSet> Execute(const platform::Folder& directory, const QString& text,
                                    const ExecuteOptions& options) {
   Session::Get().EnsureStarted();
-  sql::Statement statement;
-  try {
-    statement = sql::Parse(text);
-  } catch (const sql::SyntaxError& e) {
-    ThrowSyntax(e);
-  }
+  const sql::Statement statement = ParseStatement(text);
   if (const auto* s = std::get_if<sql::CreateTable>(&statement)) RunCreate(directory, *s, options.createReplaces);
   if (const auto* s = std::get_if<sql::InsertSelect>(&statement)) RunInsertSelect(directory, *s);
   if (const auto* s = std::get_if<sql::InsertValues>(&statement)) RunInsertValues(directory, *s);
@@ -338,6 +295,68 @@ void EmptyTableFiles(const platform::FilePath& dbPath) {
     table->Empty();
     table->Close();
   });
+}
+
+TableDef CreateTableDefinition(const QString& text) {
+  const sql::Statement statement = ParseStatement(text);
+  const auto* s = std::get_if<sql::CreateTable>(&statement);
+  if (s == nullptr) ThrowEngineErrorWith(kNotSupported, {QStringLiteral("The statement does not create a table.")});
+  return DefinitionOf(*s);
+}
+
+void CopyRecords(Table& source, const QStringList& sourceFields, Table& target, const QStringList& targetFields) {
+  const std::vector<int> to = FieldIndexes(target, targetFields);
+  const std::vector<int> from = FieldIndexes(source, sourceFields);
+  if (to.size() != from.size()) {
+    ThrowEngineErrorWith(kSqlCountMismatch, {QStringLiteral("File: ") + target.Name()});
+  }
+  // A refused value or a repeated key leaves the target as it was. A target
+  // that holds records gets everything in one Flush, which stores all or
+  // nothing. An empty target (the usual case: a table just created for the
+  // copy) is filled in batches, so memory stays bounded however large the
+  // source, and is emptied again when the copy fails.
+  const bool inBatches = target.RecordCount() == 0;
+  const std::vector<ByteCopy> copies = ByteCopies(source, from, target, to);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(target.Header().recordSize));
+  std::unique_ptr<Cursor> cursor = source.Scan();
+  Record record;
+  std::uint64_t row = 0;
+  try {
+    while (cursor->Advance()) {
+      ++row;
+      if (!copies.empty()) {
+        std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
+        const std::uint8_t* in = cursor->RawRecord();
+        for (const ByteCopy& c : copies) {
+          const std::uint8_t* field = in + c.from;
+          const void* nul = c.text ? std::memchr(field, 0, static_cast<std::size_t>(c.size)) : nullptr;
+          const std::size_t n = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - field)
+                                    : static_cast<std::size_t>(c.size);
+          std::memcpy(bytes.data() + c.to, field, n);
+        }
+        target.AddEncoded(bytes.data());
+      } else {
+        record.assign(target.Fields().size(), Value());
+        for (std::size_t i = 0; i < to.size(); ++i) {
+          Value& value = record[static_cast<std::size_t>(to[i])];
+          Convert(target, to[i], cursor->Get(from[i]), &value);
+          RequireTextKept(source, row, target, to[i], value);
+        }
+        target.Add(record);
+      }
+      if (inBatches && target.Pending() >= kInsertBatch) target.Flush();
+    }
+    target.Flush();
+  } catch (...) {
+    if (inBatches) {
+      try {
+        target.Empty();
+      } catch (const platform::Exception&) {
+        // The copy's own failure is the one to report.
+      }
+    }
+    throw;
+  }
 }
 
 }  // namespace tables::engine

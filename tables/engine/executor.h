@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "platform/folder.h"
+#include "tables/engine/header.h"
 #include "tables/engine/result_set.h"
 
 namespace tables::engine {
@@ -49,5 +50,19 @@ std::unique_ptr<ResultSet> Execute(const platform::Folder& folder, const QString
 // Empties the table (records removed, structure kept) when nobody else has
 // it open.
 void EmptyTableFiles(const platform::FilePath& dbPath);
+
+// The fields and key that the CREATE TABLE statement `text` gives its
+// table, in the engine's default format. Fails as Execute does for a
+// statement it does not understand, and with kNotSupported for a statement
+// of another kind.
+TableDef CreateTableDefinition(const QString& text);
+
+// INSERT INTO target (targetFields) SELECT sourceFields FROM source, on open
+// tables (`target` open for writing; no names: every field). Fails as the
+// statement does (kSqlUnknownField naming the table and field,
+// kSqlCountMismatch, a value the field refuses, a key violation), leaving
+// the target as it was; an empty target is filled in batches and emptied
+// again on failure. The target is flushed, not closed.
+void CopyRecords(Table& source, const QStringList& sourceFields, Table& target, const QStringList& targetFields);
 
 }  // namespace tables::engine

@@ -179,9 +179,11 @@ class Steps {
 
 }  // namespace
 
-void RefuseLetterCaseTwins(const platform::FilePath& db) {
+void RefuseLetterCaseTwins(const platform::FilePath& db) { RefuseLetterCaseTwins(db, TableFiles(db)); }
+
+void RefuseLetterCaseTwins(const platform::FilePath& db, const std::vector<platform::FilePath>& files) {
   std::map<QString, QString> seen;
-  for (const platform::FilePath& file : TableFiles(db)) {
+  for (const platform::FilePath& file : files) {
     const QString leaf = file.Leaf();
     auto [it, added] = seen.emplace(Key(leaf), leaf);
     if (added) continue;

@@ -138,6 +138,9 @@ void RecoverFileChange(const platform::FilePath& db);
 // change that moves or removes files checks this first; operations made of
 // several changes check it before the first.
 void RefuseLetterCaseTwins(const platform::FilePath& db);
+// The same for the table's files as a listing of the folder gave them
+// (TableFiles in other_holders.h).
+void RefuseLetterCaseTwins(const platform::FilePath& db, const std::vector<platform::FilePath>& files);
 
 // The journal of an unfinished change of `db`'s files, when there is one,
 // without touching anything (empty otherwise).

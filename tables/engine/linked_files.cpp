@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/winpath.h"
 #include "tables/engine/companions.h"
 #include "tables/engine/engine_errors.h"
 
@@ -11,7 +12,13 @@ namespace tables::engine {
 void RefuseLinkedTableFiles(const platform::FilePath& dbName) {
   std::vector<platform::FilePath> files{dbName};
   for (platform::FilePath& companion : CompanionFiles(dbName)) files.push_back(std::move(companion));
-  for (const platform::FilePath& file : files) {
+  RefuseLinkedTableFiles(files);
+}
+
+void RefuseLinkedTableFiles(const std::vector<platform::FilePath>& tableFiles) {
+  for (const platform::FilePath& file : tableFiles) {
+    const QString ext = platform::winpath::Extension(file.Leaf());
+    if (ext.compare(QStringLiteral("LCK"), Qt::CaseInsensitive) == 0) continue;
     if (platform::IsLink(file)) {
       ThrowEngineError(kReplaceFailed, file.Name(),
                        QStringLiteral("The file is a link to a file elsewhere; the table is left as "

@@ -8,11 +8,17 @@
 
 #include "platform/file_path.h"
 
+#include <vector>
+
 namespace tables::engine {
 
 // Fails with kReplaceFailed, naming the file, when "<name>.DB" or any of its
 // companions (companions.h) of the table whose data file is `dbName` is a
 // link.
 void RefuseLinkedTableFiles(const platform::FilePath& dbName);
+// The same for a table's files as a listing of its folder gave them
+// (TableFiles in other_holders.h); its lock file, which no step replaces,
+// may be a link.
+void RefuseLinkedTableFiles(const std::vector<platform::FilePath>& tableFiles);
 
 }  // namespace tables::engine

@@ -27,14 +27,23 @@ QString BaseName(const QString& fileName) {
   return ext.isEmpty() ? fileName : fileName.left(fileName.size() - ext.size() - 1);
 }
 
-// The entries of the folder of `dbPath` that `keep` accepts.
-template <typename Keep>
-std::vector<platform::FilePath> FilesBeside(const platform::FilePath& dbPath, Keep keep) {
+}  // namespace
+
+std::vector<platform::DirEntry> ListFolderOf(const platform::FilePath& dbPath) {
   const platform::FilePath folder = dbPath.Parent();
   std::vector<platform::DirEntry> entries;
   const platform::ErrorCode rc = platform::ListDirectory(folder, &entries);
   if (rc == platform::kErrorFileNotFound || rc == platform::kErrorPathNotFound) return {};
   if (rc != platform::kOk) ThrowIoError(kOpenFailure, folder.Name(), rc);
+  return entries;
+}
+
+namespace {
+
+// The entries beside `dbPath` that `keep` accepts.
+template <typename Keep>
+std::vector<platform::FilePath> FilesBeside(const platform::FilePath& dbPath,
+                                            const std::vector<platform::DirEntry>& entries, Keep keep) {
   std::vector<platform::FilePath> files;
   for (const platform::DirEntry& e : entries) {
     if (!e.isDirectory && keep(e.name)) files.push_back(dbPath.Sibling(e.name));
@@ -65,8 +74,13 @@ QString HolderText(const platform::Holder& holder) {
 }  // namespace
 
 std::vector<platform::FilePath> TableFiles(const platform::FilePath& dbPath) {
+  return TableFiles(dbPath, ListFolderOf(dbPath));
+}
+
+std::vector<platform::FilePath> TableFiles(const platform::FilePath& dbPath,
+                                           const std::vector<platform::DirEntry>& entries) {
   const QString table = BaseName(dbPath.Leaf());
-  return FilesBeside(dbPath, [&](const QString& name) {
+  return FilesBeside(dbPath, entries, [&](const QString& name) {
     return BaseName(name).compare(table, Qt::CaseInsensitive) == 0 &&
            IsTableEnding(platform::winpath::Extension(name));
   });
@@ -81,7 +95,7 @@ void CheckNotHeldElsewhere(const platform::FilePath& dbPath, const std::vector<p
 
   QStringList contexts{QStringLiteral("File: ") + files[holder.file].Name()};
   contexts << HolderText(holder);
-  const std::vector<platform::FilePath> session = FilesBeside(dbPath, IsSessionFile);
+  const std::vector<platform::FilePath> session = FilesBeside(dbPath, ListFolderOf(dbPath), IsSessionFile);
   platform::Holder sessionHolder;
   if (!session.empty() && FindHolder(session, &sessionHolder)) {
     contexts << QStringLiteral("The suite's table engine has a session in this folder (%1 is in use).")

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/file_path.h"
+#include "platform/files.h"
 
 #include <vector>
 
@@ -21,6 +22,12 @@ namespace tables::engine {
 // The files of the table `dbPath` that exist, as its folder lists them: its
 // .DB, .PX, .MB, .VAL, every .X?? and .Y?? of it, and "<table>.LCK".
 std::vector<platform::FilePath> TableFiles(const platform::FilePath& dbPath);
+// The entries of the folder of `dbPath`; none when it does not exist. Fails
+// with kOpenFailure when it cannot be listed.
+std::vector<platform::DirEntry> ListFolderOf(const platform::FilePath& dbPath);
+// TableFiles from `entries`, a listing of that folder.
+std::vector<platform::FilePath> TableFiles(const platform::FilePath& dbPath,
+                                           const std::vector<platform::DirEntry>& entries);
 
 // Fails with kTableBusy naming the held file when another process holds any
 // file of the table: the text adds the holding program and its process id

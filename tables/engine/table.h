@@ -80,10 +80,17 @@ class Table final : public RecordSource {
   // read. Every write rebuilds the table's secondary indexes, as one step
   // with the write: a write that fails leaves the old index files.
   static std::unique_ptr<Table> Open(const platform::FilePath& name, const OpenOptions& options = {});
-  // Creates an empty table, as one change of its files; companions that lie
-  // there without a .DB (of no table) go in the same change. Fails with
-  // kTableExists when the .DB exists.
-  static void Create(const platform::FilePath& name, const TableDef& def);
+  // A file the new table is created with beside its .DB and .PX (its
+  // validity checks): the name and the whole content.
+  struct NewCompanion {
+    platform::FilePath file;
+    QByteArray bytes;
+  };
+  // Creates an empty table with `companions`, as one change of its files;
+  // companions that lie there without a .DB (of no table) go in the same
+  // change. Fails with kTableExists when the .DB exists.
+  static void Create(const platform::FilePath& name, const TableDef& def,
+                     const std::vector<NewCompanion>& companions = {});
   // Creates an empty table in the place of the table of that name, whose
   // files all go, as one change: afterwards there is exactly the old table
   // or exactly the new one.

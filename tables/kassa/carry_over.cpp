@@ -7,7 +7,6 @@
 
 #include "platform/files.h"
 #include "platform/winpath.h"
-#include "tables/engine/charset.h"
 #include "tables/engine/convert.h"
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/file_change.h"
@@ -18,7 +17,6 @@
 
 namespace tables::kassa {
 
-using engine::CompanionFiles;
 using engine::CompanionFor;
 
 namespace te = tables::engine;
@@ -124,24 +122,6 @@ std::vector<Loss> FindLosses(te::Table& table) {
   te::ThrowEngineErrorWith(te::kBadFieldValue, contexts);
 }
 
-bool SameFormat(const te::TableHeader& h, const te::TableDef& def) {
-  const int version = def.blockSizeCode > 4 || def.minVersion >= 12 ? 12 : 11;
-  return h.blockSizeCode == def.blockSizeCode && h.version == version && h.sortOrder == def.sortOrder &&
-         h.codePage == def.codePage && h.cryptKey == 0 && def.password.isEmpty();
-}
-
-// Gives the table `db` a copy of `from` as its companion `to`.
-void CopyCompanion(const platform::FilePath& from, const platform::FilePath& db, const platform::FilePath& to) {
-  QByteArray bytes;
-  const platform::ErrorCode rc = platform::ReadFileBytes(from, platform::kShareRead, &bytes);
-  if (rc != platform::kOk) te::ThrowIoError(te::kReadFailure, from.Name(), rc);
-  te::FileChange change(db);
-  change.Write(to);
-  change.Begin();
-  change.WriteScratch(to, bytes);
-  change.Commit();
-}
-
 bool HasExtension(const platform::FilePath& file, const QString& ext) {
   return platform::winpath::Extension(file.Leaf()).compare(ext, Qt::CaseInsensitive) == 0;
 }
@@ -151,7 +131,7 @@ bool HasExtension(const platform::FilePath& file, const QString& ext) {
 OldKassa InspectOldKassa(const platform::FilePath& kassaDb) {
   OldKassa old;
   old.db = kassaDb;
-  std::unique_ptr<te::Table> table;
+  std::unique_ptr<te::Table>& table = old.table;
   te::Session::Get().WithPasswords(kassaDb, [&](const QString& password) {
     table = te::Table::Open(kassaDb, te::OpenOptions{false, password});
     old.password = table->Header().cryptKey != 0 ? password : QString();
@@ -177,39 +157,37 @@ OldKassa InspectOldKassa(const platform::FilePath& kassaDb) {
   return old;
 }
 
-QString InsertStatement(const OldKassa& old) {
-  QString fields = QStringLiteral("Kassanr,Datum,Vara");
-  for (const QString& name : old.carriedFields) fields += u',' + name;
-  return QStringLiteral("INSERT INTO Kassa0 (%1) SELECT %1 FROM Kassa").arg(fields);
+QStringList CopiedFields(const OldKassa& old) {
+  return QStringList{QStringLiteral("Kassanr"), QStringLiteral("Datum"), QStringLiteral("Vara")} + old.carriedFields;
 }
 
-te::TableDef NewKassaDef(const te::TableHeader& created, const OldKassa& old) {
-  te::TableDef def;
-  def.fields = created.fields;
-  def.keyFields = created.numKeyFields;
-  const te::TableHeader& h = old.header;
-  def.blockSizeCode = h.blockSizeCode;
-  def.minVersion = h.version >= 12 ? 12 : 0;
-  if (h.sortOrder == 0x00 && h.codePage != 0 && te::Charset::For(h.codePage, h.sortOrder)) {
-    def.codePage = h.codePage;
-  } else if (h.sortOrder != 0x00 && SortOrderNotice(created, old).isEmpty()) {
-    def.codePage = h.codePage;
-    def.sortOrder = h.sortOrder;
-    def.sortName = h.sortName;
+te::TableModel NewKassaModel(const te::TableHeader& layout, const OldKassa& old,
+                             const std::vector<platform::FilePath>& oldCompanions, QStringList* notice) {
+  if (!old.droppedFields.isEmpty()) {
+    *notice << (old.droppedFields.size() == 1
+                    ? QStringLiteral("Fältet %1 togs bort: det finns inte i den nya tabellen.")
+                    : QStringLiteral("Fälten %1 togs bort: de finns inte i den nya tabellen."))
+                   .arg(old.droppedFields.join(QStringLiteral(", ")));
   }
-  def.password = old.password;
-  return def;
-}
-
-void AdoptFormat(const platform::FilePath& kassa0Db, const OldKassa& old) {
-  te::TableDef def;
-  {
-    std::unique_ptr<te::Table> created = te::Table::Open(kassa0Db);
-    def = NewKassaDef(created->Header(), old);
-    if (SameFormat(created->Header(), def)) return;
+  te::TableModel model;
+  model.header = old.header;
+  model.password = old.password;
+  if (old.header.sortOrder != 0x00) {
+    const QString line = SortOrderNotice(layout, old);
+    model.keepSortOrder = line.isEmpty();
+    if (!line.isEmpty()) *notice << line;
   }
-  // The table is empty: written anew in the old table's format.
-  te::Table::CreateReplacing(kassa0Db, def);
+  for (const platform::FilePath& file : oldCompanions) {
+    if (!HasExtension(file, QStringLiteral("VAL"))) continue;
+    if (ValidityChecksFit(old.header.fields, layout.fields)) {
+      model.companions.push_back(file);
+    } else {
+      *notice << QStringLiteral("Valideringsfilen %1 togs bort: den gäller fält som inte finns kvar "
+                                "på samma plats i den nya tabellen.")
+                     .arg(file.Leaf());
+    }
+  }
+  return model;
 }
 
 bool ValidityChecksFit(const std::vector<te::FieldDef>& oldFields, const std::vector<te::FieldDef>& newFields) {
@@ -223,56 +201,40 @@ bool ValidityChecksFit(const std::vector<te::FieldDef>& oldFields, const std::ve
   return true;
 }
 
-QStringList CarryCompanions(const OldKassa& old, const platform::FilePath& kassa0Db) {
-  QStringList lines;
-  if (!old.droppedFields.isEmpty()) {
-    lines << (old.droppedFields.size() == 1
-                  ? QStringLiteral("Fältet %1 togs bort: det finns inte i den nya tabellen.")
-                  : QStringLiteral("Fälten %1 togs bort: de finns inte i den nya tabellen."))
-                 .arg(old.droppedFields.join(QStringLiteral(", ")));
-  }
-  std::unique_ptr<te::Table> kassa0 = te::Table::Open(kassa0Db, te::OpenOptions{false, old.password});
-  if (kassa0->Header().sortOrder != old.header.sortOrder) {
-    if (const QString line = SortOrderNotice(kassa0->Header(), old); !line.isEmpty()) lines << line;
-  }
-  const std::vector<te::FieldDef>& newFields = kassa0->Fields();
-  for (const platform::FilePath& file : CompanionFiles(old.db)) {
-    if (!HasExtension(file, QStringLiteral("VAL"))) continue;
-    if (ValidityChecksFit(old.header.fields, newFields)) {
-      CopyCompanion(file, kassa0Db, CompanionFor(file, kassa0Db));
-    } else {
-      lines << QStringLiteral("Valideringsfilen %1 togs bort: den gäller fält som inte finns kvar "
-                              "på samma plats i den nya tabellen.")
-                   .arg(file.Leaf());
-    }
-  }
+void CarryIndexes(const OldKassa& old, te::Table& kassa0, QStringList* notice) {
   // Each index over the same fields by name, built from the new records.
+  std::vector<te::SecondaryIndexDef> carried;
   for (const te::SecondaryIndexDef& def : old.indexes) {
-    te::SecondaryIndexDef carried = def;
-    carried.fileName = CompanionFor(def.fileName, kassa0Db);
-    carried.fields.clear();
+    te::SecondaryIndexDef index = def;
+    index.fileName = CompanionFor(def.fileName, kassa0.Path());
+    index.fields.clear();
     QStringList missing;
     for (int field : def.fields) {
       const QString& name = old.header.fields[static_cast<std::size_t>(field)].name;
-      const int at = kassa0->FieldIndex(name);
+      const int at = kassa0.FieldIndex(name);
       if (at < 0) missing << name;
-      carried.fields.push_back(at);
+      index.fields.push_back(at);
     }
     if (!missing.isEmpty()) {
-      lines << QStringLiteral("Indexet %1 togs bort: %2 %3 finns inte i den nya tabellen.")
-                   .arg(def.fileName.Leaf(),
-                        missing.size() == 1 ? QStringLiteral("fältet") : QStringLiteral("fälten"),
-                        missing.join(QStringLiteral(", ")));
+      *notice << QStringLiteral("Indexet %1 togs bort: %2 %3 finns inte i den nya tabellen.")
+                     .arg(def.fileName.Leaf(),
+                          missing.size() == 1 ? QStringLiteral("fältet") : QStringLiteral("fälten"),
+                          missing.join(QStringLiteral(", ")));
       continue;
     }
-    if (!te::CannotBuildReason(*kassa0, carried, kassa0->RecordCount() > 0).isEmpty()) {
-      lines << QStringLiteral("Indexet %1 togs bort: det kan inte byggas om för den nya tabellen.")
-                   .arg(def.fileName.Leaf());
+    if (!te::CannotBuildReason(kassa0, index, kassa0.RecordCount() > 0).isEmpty()) {
+      *notice << QStringLiteral("Indexet %1 togs bort: det kan inte byggas om för den nya tabellen.")
+                     .arg(def.fileName.Leaf());
       continue;
     }
-    te::BuildSecondaryIndex(*kassa0, carried);
+    carried.push_back(std::move(index));
   }
-  return lines;
+  if (carried.empty()) return;
+  te::FileChange change(kassa0.Path());
+  for (const te::SecondaryIndexDef& index : carried) te::PlanSecondaryIndex(change, index);
+  change.Begin();
+  for (const te::SecondaryIndexDef& index : carried) te::WriteSecondaryIndex(change, kassa0, index);
+  change.Commit();
 }
 
 QString Notice(const QStringList& lines) {

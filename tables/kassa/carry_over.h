@@ -19,22 +19,28 @@
 //   - the secondary indexes whose fields all exist in the new layout and that
 //     the engine can build (engine/secondary_index.h), rebuilt from the new
 //     records.
+// The format, protection and validity checks are the new table's from its
+// creation (engine/create_like.h); the indexes follow the copy.
 // What cannot follow goes with the old table; Notice() says so in one text.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 #include "platform/file_path.h"
+#include "tables/engine/create_like.h"
 #include "tables/engine/header.h"
 #include "tables/engine/secondary_index.h"
+#include "tables/engine/table.h"
 
 namespace tables::kassa {
 
 struct OldKassa {
-  platform::FilePath db{QString()};  // Kassa.DB in the data directory
+  platform::FilePath db{QString()};    // Kassa.DB in the data directory
+  std::unique_ptr<engine::Table> table;  // open for reading until the copy is made
   engine::TableHeader header;
   QString password;                 // the one that opened it; empty if none was needed
   QStringList carriedFields;        // of "Antal", "Summa", as the old table names them
@@ -52,31 +58,30 @@ struct OldKassa {
 // not been changed.
 OldKassa InspectOldKassa(const platform::FilePath& kassaDb);
 
-// The copying statement: the key fields and the carried ones.
-QString InsertStatement(const OldKassa& old);
+// The fields copied, by the same names in both tables: the key fields and
+// the carried ones.
+QStringList CopiedFields(const OldKassa& old);
 
-// The definition `created` (the new layout as the statement made it) in the
-// old table's format and protection. An old sort order other than 'ascii'
-// is kept as SortOrderNotice (sort_order_kept.h) allows, which reads the old
-// records.
-engine::TableDef NewKassaDef(const engine::TableHeader& created, const OldKassa& old);
-
-// Makes the empty table `kassa0Db` (created by the statement) take the old
-// table's format and protection: when they differ from what the statement
-// gave, its files are written again.
-void AdoptFormat(const platform::FilePath& kassa0Db, const OldKassa& old);
+// What the new table takes from the old one, `layout` being the new layout
+// as the statement defines it (in the engine's default format): its format
+// and protection; its sort order as SortOrderNotice (sort_order_kept.h)
+// allows, which reads the old records; the files among `oldCompanions` that
+// still fit (its .VAL). The lines of the notice for what stays behind (in
+// the window's language) are added to `notice`: the fields the new layout
+// does not name, the sort order, the validity checks.
+engine::TableModel NewKassaModel(const engine::TableHeader& layout, const OldKassa& old,
+                                 const std::vector<platform::FilePath>& oldCompanions, QStringList* notice);
 
 // Whether validity checks of the old fields still fit `newFields`.
 bool ValidityChecksFit(const std::vector<engine::FieldDef>& oldFields,
                        const std::vector<engine::FieldDef>& newFields);
 
-// Carries the old table's companions to `kassa0Db`, which holds the copied
-// records: the .VAL copied when it fits, the secondary indexes rebuilt. The
-// lines of the notice for what stays behind (in the window's language): the
-// fields the new layout does not name, then the companions.
-QStringList CarryCompanions(const OldKassa& old, const platform::FilePath& kassa0Db);
+// Rebuilds the old table's secondary indexes for `kassa0`, which holds the
+// copied records, in one change of its files; adds a line to `notice` for
+// each index that cannot follow.
+void CarryIndexes(const OldKassa& old, engine::Table& kassa0, QStringList* notice);
 
-// The one message for the lines of CarryCompanions; empty when there are none.
+// The one message for the lines of the notice; empty when there are none.
 QString Notice(const QStringList& lines);
 
 }  // namespace tables::kassa

@@ -26,11 +26,10 @@ struct NeededKey {
   std::vector<std::uint8_t> bytes;  // the key of every record, one after the other
 };
 
-// The old field each new field is copied from, as InsertStatement names
+// The old field each new field is copied from, as CopiedFields names
 // them (-1: none, the field stays empty).
 std::vector<int> SourcesOf(const te::TableHeader& created, const OldKassa& old, const te::Table& table) {
-  QStringList copied{QStringLiteral("Kassanr"), QStringLiteral("Datum"), QStringLiteral("Vara")};
-  copied << old.carriedFields;
+  const QStringList copied = CopiedFields(old);
   std::vector<int> sources;
   for (const te::FieldDef& fd : created.fields) {
     sources.push_back(copied.contains(fd.name, Qt::CaseInsensitive) ? table.FieldIndex(fd.name) : -1);
@@ -90,14 +89,13 @@ QString SortOrderNotice(const te::TableHeader& created, const OldKassa& old) {
   std::erase_if(keys, [](const NeededKey& k) { return !k.collation; });
   if (keys.empty()) return QString();
 
-  // The new records in the old code page, as the copying statement makes
-  // them; a value it cannot convert fails the copy itself, so here it is
-  // taken as empty.
-  std::unique_ptr<te::Table> table = te::Table::Open(old.db, te::OpenOptions{false, old.password});
-  const std::vector<int> sources = SourcesOf(created, old, *table);
+  // The new records in the old code page, as the copy makes them; a value
+  // it cannot convert fails the copy itself, so here it is taken as empty.
+  te::Table& table = *old.table;
+  const std::vector<int> sources = SourcesOf(created, old, table);
   std::vector<std::uint8_t> record(static_cast<std::size_t>(created.recordSize));
   std::size_t count = 0;
-  auto cursor = table->Scan();
+  auto cursor = table.Scan();
   while (cursor->Advance()) {
     std::fill(record.begin(), record.end(), std::uint8_t{0});
     for (std::size_t i = 0; i < created.fields.size(); ++i) {

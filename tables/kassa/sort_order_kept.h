@@ -20,7 +20,7 @@ namespace tables::kassa {
 
 // Empty when the new table with the fields of `created` can keep the sort
 // order and code page of `old`, or when `old` is in 'ascii' (whose code page
-// NewKassaDef decides); otherwise the line of the notice after the grid that
+// create_like.h decides); otherwise the line of the notice after the grid that
 // says why it cannot (in the window's language). Reads every record of the
 // old table when its sort order is another.
 QString SortOrderNotice(const engine::TableHeader& created, const OldKassa& old);

@@ -7,6 +7,7 @@
 
 #include "platform/faults.h"
 #include "tables/engine/holds.h"
+#include "tables/engine/other_holders.h"
 #include "tables/kassa/carry_over.h"
 #include "tables/kassa/replace_table.h"
 #include "tests/support/kill_at_call.h"
@@ -27,11 +28,9 @@ class KassaReplaceTest : public KassaTest {
     tk::WriteOldKassa(KassaDb(), sales_);
     if (companions) AddIndexesAndChecks();
     oldFiles_ = OldKassaFiles();
-    Sql(tables::EditText(tk::CreateLines().join(u'\n')));
-    Sql(tk::kInsertStatement);
-    if (companions) {
-      EXPECT_TRUE(tk::CarryCompanions(tk::InspectOldKassa(KassaDb()), Path("Kassa0.DB")).isEmpty());
-    }
+    tables::TQuery query(QStringLiteral("Query1"));
+    const auto edit = [](const QStringList& lines) { return lines.join(u'\n'); };
+    EXPECT_TRUE(tk::MakeKassa0(query, platform::Folder::Resolve(kDir), edit, te::TableFiles(Path("Kassa.DB"))).isEmpty());
     newFiles_.clear();
     for (const auto& [name, bytes] : Snapshot()) {
       if (name.rfind("Kassa0.", 0) == 0) newFiles_["Kassa." + name.substr(7)] = bytes;
@@ -281,6 +280,47 @@ TEST_F(KassaReplaceTest, AReplacementAndItsRecoveryKilledAtAnyCallLeaveOldOrNew)
 
 namespace tablestest {
 namespace {
+
+// Kassa0 is made once, in its final form: a run killed before any of its
+// changing calls leaves either no Kassa0 or one that already has the old
+// table's level, block size, code page, password and validity checks, never
+// one in the engine's default format.
+TEST_F(KassaReplaceTest, AKassa0LeftByAKilledRunIsAlreadyLikeTheOldTable) {
+  te::TableDef def = tk::OldKassaDef();
+  def.blockSizeCode = 4;
+  def.minVersion = 12;
+  def.codePage = 850;
+  def.password = QStringLiteral("123");
+  te::Table::Create(KassaDb(), def);
+  {
+    std::unique_ptr<te::Table> t = te::Table::Open(KassaDb(), te::OpenOptions{true, def.password});
+    for (const tk::Sale& s : SomeSales()) t->Add({s.kassanr, s.datum, s.vara, s.antal, s.summa});
+    t->Close();
+  }
+  layout_.WriteFile("Morvalla/Kassa.VAL", kValidityChecks);
+  te::Session::Get().AddPassword(def.password);  // the child processes know it too
+  const std::map<std::string, QByteArray> before = Snapshot();
+
+  long made = 0;
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE(::testing::Message() << "killed before call " << n);
+    Restore(before);
+    if (testsupport::RunKilledBeforeCall(n, [] { Run(); }) != testsupport::KillOutcome::kKilled) break;
+    te::RecoverFileChange(KassaDb());
+    te::RecoverFileChange(Path("Kassa0.DB"));
+    if (!layout_.Exists("Morvalla/Kassa0.DB")) continue;
+    ++made;
+    std::unique_ptr<te::Table> t = te::Table::Open(Path("Kassa0.DB"), te::OpenOptions{false, def.password});
+    const te::TableHeader& h = t->Header();
+    EXPECT_EQ(h.fields.size(), 5u);
+    EXPECT_EQ(h.version, 12);
+    EXPECT_EQ(h.blockSizeCode, 4);
+    EXPECT_EQ(h.codePage, 850u);
+    EXPECT_NE(h.cryptKey, 0u);
+    EXPECT_EQ(layout_.ReadFile("Morvalla/Kassa0.VAL"), kValidityChecks);
+  }
+  EXPECT_GT(made, 5);
+}
 
 // An unfinished replacement is not finished while another process holds a
 // file of the table: nothing moves until the holder has gone.
