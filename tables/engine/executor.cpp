@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/winpath.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "tables/engine/charset.h"
@@ -306,11 +305,7 @@ void RunDrop(const platform::Folder& dir, const sql::DropTable& s) {
 }  // namespace
 
 platform::FilePath TablePath(const platform::Folder& folder, const QString& table) {
-  const QString name = Table::DbName(table);
-  if (name.contains(u':') || name.startsWith(u'\\')) {
-    return platform::FilePath(platform::winpath::Expand(name, folder.Path()));
-  }
-  return folder.File(name);
+  return folder.File(Table::DbName(table));
 }
 
 std::unique_ptr<ResultSet> Execute(const platform::Folder& directory, const QString& text,

@@ -55,7 +55,7 @@ class BareDrive : public ::testing::TestWithParam<const char*> {
   }
 
   static std::int64_t Records(const QString& path) {
-    return te::Table::Open(path, te::OpenOptions())->RecordCount();
+    return te::Table::Open(platform::FilePath(path), te::OpenOptions())->RecordCount();
   }
 
   testsupport::TempLayout layout_;
