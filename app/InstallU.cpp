@@ -18,6 +18,7 @@
 #include "app/form2_definition.h"
 #include "app/image_view.h"
 #include "app/wait_cursor.h"
+#include "platform/current_dir.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "tables/keytable/key_table_build.h"
@@ -224,23 +225,24 @@ void TForm2::FormActivate() {
     Edit1->setText(kDefaultDataDirectory);
     DirInitialized = true;
   }
-  DBDir = Edit1->text();
+  SetDBDir(Edit1->text());
   // A data directory that does not exist leaves the current directory as it
   // was; later relative names then refer to that one.
   platform::SetCurrentDir(DBDir);
   Query1.SetDatabaseName(DataDirectory());
   // What a killed save of the text pane left behind there.
-  textfiles::RemoveUnfinishedSavesIn(DBDir);
+  textfiles::RemoveUnfinishedSavesIn(DataDirectory().Path());
 
   // The existence test alone picks the file: a "Logo.jpg" that cannot be
   // decoded fails without falling back, and so does one that is a folder,
   // a device or a pipe.
-  Image1->LoadFromFile(platform::NameExists(kLogoFile) ? kLogoFile : kFallbackLogoFile);
+  Image1->LoadFromFile(platform::NameExists(platform::FilePath(kLogoFile)) ? kLogoFile : kFallbackLogoFile);
 
   for (const QString& folder : kRequiredFolders) {
-    if (platform::DirectoryExists(folder)) continue;
+    const platform::FilePath path(folder);
+    if (platform::DirectoryExists(path)) continue;
     platform::ForceDirectories(folder);
-    messages::InformationMessage((platform::DirectoryExists(folder) ? kFolderCreated : kFolderNotCreated) +
+    messages::InformationMessage((platform::DirectoryExists(path) ? kFolderCreated : kFolderNotCreated) +
                        folder);
   }
 
@@ -308,11 +310,15 @@ void TForm2::Button8Click() {
 }
 
 void TForm2::DirectoryListBox1DblClick(QObject*) {
-  DBDir = DirectoryListBox1->Directory();
+  SetDBDir(DirectoryListBox1->Directory());
   Edit1->setText(DBDir);
-  const platform::Folder directory = DataDirectory();
-  Query1.SetDatabaseName(directory);
-  Table1.SetDatabaseName(directory);
+  Query1.SetDatabaseName(DataDirectory());
+  Table1.SetDatabaseName(DataDirectory());
+}
+
+void TForm2::SetDBDir(const QString& name) {
+  DBDir = name;
+  dataDirectory_ = platform::Folder::Resolve(name);
 }
 
 void TForm2::FileListBox1DblClick(QObject*) {

@@ -77,7 +77,8 @@ class TForm2 : public QWidget, private textfiles::TextPaneView {
   tables::TDataSource DataSource2{QStringLiteral("DataSource2")};
   tables::TTable Table1{QStringLiteral("Table1")};
 
-  // The data directory, as the activation routine or the browser last set it.
+  // The data directory, as the activation routine or the browser last set it
+  // (through SetDBDir), as it was given.
   QString DBDir;
   // Cleared at creation; set by the first activation, so the default data
   // directory applies once per run.
@@ -110,6 +111,14 @@ class TForm2 : public QWidget, private textfiles::TextPaneView {
   // activation routine.
   void FileListBox1DblClick(QObject* sender);
 
+  // Makes `name` the data directory: DBDir, and the folder it names,
+  // resolved now against the current directory, which every press then
+  // uses however the current directory moves afterwards.
+  void SetDBDir(const QString& name);
+  // The folder DBDir named when it was set: what the handlers hand to the
+  // data sets, the key table build and the restructure.
+  const platform::Folder& DataDirectory() const { return dataDirectory_; }
+
   // Whether the first-focus activation has been started.
   bool FirstActivationStarted() const { return firstActivationStarted_; }
 
@@ -127,9 +136,6 @@ class TForm2 : public QWidget, private textfiles::TextPaneView {
   // failure display. False when the handler failed.
   bool RunFromQt(void (TForm2::*handler)());
   bool RunFromQt(const std::function<void()>& handler);
-  // DBDir made absolute against the current directory now: the folder the
-  // handlers hand to the data sets, the key table build and the restructure.
-  platform::Folder DataDirectory() const { return platform::Folder::Resolve(DBDir); }
 
   // textfiles::TextPaneView
   QString ButtonCaption(textfiles::PaneButton button) const override;
@@ -144,6 +150,9 @@ class TForm2 : public QWidget, private textfiles::TextPaneView {
   int AskQuestion(const QString& text) override;
   void Inform(const QString& text) override;
 
+  // Until the activation sets DBDir: the current directory when the window
+  // was made.
+  platform::Folder dataDirectory_ = platform::Folder::Resolve(QString());
   bool firstActivationStarted_ = false;
   bool firstActivationRun_ = false;
   textfiles::TextPaneController textPane_{this};

@@ -35,7 +35,7 @@ bool LowColourDisplay() {
 void TPicture::LoadFromFile(const QString& name) {
   const Kind kind = KindOf(name);
   QByteArray bytes;
-  if (platform::ErrorCode code = platform::ReadFileBytes(name, platform::kShareRead, &bytes);
+  if (platform::ErrorCode code = platform::ReadFileBytes(platform::FilePath(name), platform::kShareRead, &bytes);
       code != platform::kOk) {
     throw platform::EFOpenError::ForFile(platform::ExpandFileName(name), code);
   }

@@ -29,10 +29,10 @@ void Build(const QString& name, int records) {
   def.fields = {{QStringLiteral("Kassanr"), te::FieldType::kLong, 4},
                  {QStringLiteral("Tangent"), te::FieldType::kLong, 4},
                  {QStringLiteral("Vara"), te::FieldType::kAlpha, 20}};
-  te::Table::Create(name, def);
+  te::Table::Create(platform::FilePath(name), def);
   te::OpenOptions options;
   options.write = true;
-  std::unique_ptr<te::Table> t = te::Table::Open(name, options);
+  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(name), options);
   for (int i = 0; i < records; ++i) t->Add({i % 40, i, QStringLiteral("Vara %1").arg(i)});
   t->Close();
 }

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/drives.h"
 #include "platform/syscalls.h"
 #include "platform/winpath.h"
 
@@ -253,42 +252,6 @@ ErrorCode Environment::MapToHost(const QString& absolute, bool asFolder, std::st
   }
   if (root.empty()) return kErrorPathNotFound;
   *hostPath = ResolveBelow(root, components);
-  return kOk;
-}
-
-ErrorCode Environment::SetCurrentDirectory(const QString& path) {
-  QString directory;
-  if (ErrorCode error = CheckDirectory(path, current_, &directory); error != kOk) return error;
-  current_ = directory;
-  return kOk;
-}
-
-ErrorCode Environment::CheckDirectory(const QString& path, const QString& base,
-                                      QString* directory) const {
-  if (path.isEmpty()) return kErrorInvalidName;
-  // Made absolute against `base`: what ToHost finds no longer depends on the
-  // current directory.
-  const QString absolute = winpath::Expand(path, base);
-  std::string host;
-  if (ErrorCode error = ToHost(absolute, &host); error != kOk) return error;
-  // A removable or CD-ROM drive without a medium reports "not ready" even
-  // where its empty mount folder exists.
-  if (const QChar letter = winpath::DriveLetterOf(absolute); !letter.isNull()) {
-    const ErrorCode medium = CheckMedium(layout_, static_cast<char>(letter.unicode()));
-    if (medium != kOk) return medium;
-  }
-  struct stat st;
-  if (sys::Stat(host.c_str(), &st) != 0) {
-    const int err = errno;
-    if (err == ENOENT) return MissingHostCode(host);
-    return ErrorFromErrno(err);
-  }
-  if (!S_ISDIR(st.st_mode)) return kErrorDirectory;
-  if (sys::Access(host.c_str(), X_OK) != 0) return ErrorFromErrno(errno);
-  QString kept = absolute;
-  const bool driveRoot = kept.size() == 3 && !winpath::DriveLetterOf(kept).isNull();
-  while (!driveRoot && kept.endsWith(u'\\')) kept.chop(1);
-  *directory = std::move(kept);
   return kOk;
 }
 

@@ -55,7 +55,9 @@ class DriveLayout {
 // The process's file-system view: its drive layout and its current directory.
 // As in a Windows program that sets no "=X:" variables, only the current
 // drive has a current directory: "D:name" and a change to "D:" mean D:'s
-// root when D: is not the current drive.
+// root when D: is not the current drive. Entering a folder asks the drive
+// services as well and lives above both (current_dir.h); this unit needs
+// nothing of this layer but the system call table and path texts.
 class Environment {
  public:
   Environment(DriveLayout layout, const std::string& hostStartDirectory);
@@ -71,14 +73,8 @@ class Environment {
   // was set (letter case included), without a trailing separator except at a
   // drive root.
   QString CurrentDirectory() const;
-  // Fails with the system's code (and changes nothing) when `path` is not an
-  // existing folder.
-  ErrorCode SetCurrentDirectory(const QString& path);
-  // Checks `path` as SetCurrentDirectory would if `base` were the current
-  // directory, and changes nothing: the same failure, or kOk with the
-  // spelling the current directory would take in `*directory`.
-  ErrorCode CheckDirectory(const QString& path, const QString& base, QString* directory) const;
-  // Makes a spelling that CheckDirectory gave the current directory.
+  // Makes a spelling that CheckDirectory (current_dir.h) gave the current
+  // directory.
   void SetCheckedDirectory(const QString& directory) { current_ = directory; }
 
   // `name` made absolute against the current directory.
@@ -145,12 +141,6 @@ inline QString ExpandFileName(const QString& name) {
   return Environment::Current().ExpandFileName(name);
 }
 inline QString GetCurrentDir() { return Environment::Current().CurrentDirectory(); }
-inline ErrorCode SetCurrentDir(const QString& path) {
-  return Environment::Current().SetCurrentDirectory(path);
-}
-inline ErrorCode CheckDir(const QString& path, const QString& base, QString* directory) {
-  return Environment::Current().CheckDirectory(path, base, directory);
-}
 inline void SetCheckedDir(const QString& directory) {
   Environment::Current().SetCheckedDirectory(directory);
 }

@@ -1,7 +1,5 @@
 #include "platform/faults.h"
 
-#include "platform/syscalls.h"
-
 #include <utility>
 
 namespace platform {

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/errors.h"
+#include "platform/system_call.h"
 
 namespace platform {
 
@@ -25,8 +26,6 @@ enum class FileOp {
   kClose,        // an explicit close, whose failure is reported
   kStart,        // the start of another program
 };
-
-enum class SystemCall : int;  // syscalls.h
 
 class FaultInjector {
  public:

@@ -24,11 +24,16 @@ namespace platform {
 
 class FilePath {
  public:
-  // A Windows name, mapped through the current Environment at each use.
-  // Implicit: every Windows name is a plain name.
-  FilePath(QString name) : name_(std::move(name)) {}  // NOLINT(google-explicit-constructor)
+  // A plain Windows name, mapped through the current Environment at each
+  // use. Explicit: a name of a table or file in a known folder comes from
+  // that Folder (or from the FilePath of a file beside it, Sibling), so that
+  // it keeps its folder's host folder; only the edges that are handed a bare
+  // Windows name (the window's fixed names, the tests) make plain names.
+  explicit FilePath(QString name) : name_(std::move(name)) {}
 
-  // The name as shown in messages and compared by callers.
+  // The name as shown in messages and compared by callers. Never a way to
+  // the file: a FilePath made again from it is a plain name, which the
+  // current directory and drive layout may map elsewhere.
   const QString& Name() const { return name_; }
   // The last component ("Kassa.DB"); empty when the name ends with a
   // separator.

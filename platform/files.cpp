@@ -409,14 +409,14 @@ ErrorCode CreateHostDirectories(const std::string& hostFolder) {
 
 ErrorCode ForceDirectories(const QString& name) {
   const QString absolute = ExpandFileName(name);
-  if (DirectoryExists(absolute)) return kOk;
+  if (DirectoryExists(FilePath(absolute))) return kOk;
   const QString root = winpath::RootOf(absolute);
   const QStringList parts = winpath::ComponentsBelowRoot(absolute);
-  if (parts.isEmpty()) return DirectoryExists(absolute) ? kOk : kErrorPathNotFound;
+  if (parts.isEmpty()) return kErrorPathNotFound;
   QString path = root;
   for (const QString& part : parts) {
     path = winpath::Join(path, part);
-    if (DirectoryExists(path)) continue;
+    if (DirectoryExists(FilePath(path))) continue;
     if (ErrorCode error = CreateDir(path); error != kOk && error != kErrorAlreadyExists) {
       return error;
     }

@@ -34,7 +34,12 @@ FilePath Folder::File(const QString& name) const {
   if (onHost_) {
     if (!FoldBelowFolder(name, &relative)) return FilePath(name);  // a device
   } else {
-    const QString expanded = winpath::Expand(absolute_ + name, absolute_);
+    // A name that carries its own root (a drive, "\\server\share", a
+    // leading separator) is read as a program whose current directory is this
+    // folder reads it; any other name lies below the folder.
+    const bool rooted = !name.isEmpty() && (winpath::IsSeparator(name.front()) ||
+                                            !winpath::DriveLetterOf(name).isNull());
+    const QString expanded = winpath::Expand(rooted ? name : absolute_ + name, absolute_);
     if (!expanded.startsWith(absolute_)) return FilePath(expanded);
     relative = expanded.mid(absolute_.size());
   }

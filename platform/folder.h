@@ -36,9 +36,13 @@ class Folder {
   // The absolute path, without a trailing separator except at a root.
   QString Path() const;
 
-  // `name` in the folder: the folder, one separator and the name, folded by
-  // the full-path rule. `name` is a plain name or a path below the folder; a
-  // path that climbs out of a folder of a drive is a plain Windows name.
+  // `name` joined to the folder: the one rule by which a name given
+  // relative to a folder (a table of a statement, a file of the data
+  // directory) becomes a file. A name without a root is the folder, one
+  // separator and the name, folded by the full-path rule; a name with a
+  // drive or a leading separator is made absolute with the folder as the
+  // current directory ("C:x", "\x", "D:\x"). A result that lies outside a
+  // folder of a drive is a plain Windows name.
   FilePath File(const QString& name) const;
   // The folder itself, as the file operations take it (for listing it).
   FilePath Itself() const { return File(QString()); }

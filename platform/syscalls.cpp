@@ -18,13 +18,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::array<const char*, kSystemCallCount> kNames = {
-    "open",  "open (creating)", "openat", "close",  "read",     "pread",  "write",         "pwrite",
-    "fdatasync", "fsync", "sync_file_range", "ftruncate", "stat", "lstat", "fstat", "fstatat", "access",
-    "chmod", "fchmod", "fchown", "mkdir",  "rmdir",  "unlink",   "rename", "renameat2",
-    "realpath", "readlink", "getcwd", "getxattr", "fcntl", "fcntl (lease)", "getdents64", "start",
-};
-
 // Whether the call is to fail: sets errno and says so.
 bool Injected(SystemCall call) {
   const int err = FaultInjector::CheckCall(call);
@@ -34,8 +27,6 @@ bool Injected(SystemCall call) {
 }
 
 }  // namespace
-
-const char* SystemCallName(SystemCall call) { return kNames.at(static_cast<std::size_t>(call)); }
 
 namespace sys {
 

@@ -22,47 +22,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/system_call.h"
+
 namespace platform {
-
-enum class SystemCall : int {
-  kOpen,    // an open that neither creates nor empties a file
-  kCreate,  // an open with O_CREAT or O_TRUNC
-  kOpenAt,
-  kClose,
-  kRead,
-  kPread,
-  kWrite,
-  kPwrite,
-  kDataSync,
-  kSync,
-  kSyncRange,
-  kTruncate,
-  kStat,
-  kLstat,
-  kFstat,
-  kFstatAt,
-  kAccess,
-  kChmod,
-  kFchmod,
-  kFchown,
-  kMkdir,
-  kRmdir,
-  kUnlink,
-  kRename,
-  kRenameNoReplace,
-  kRealPath,
-  kReadLink,
-  kGetCwd,
-  kGetXattr,
-  kLock,
-  kLease,
-  kReadFolder,
-  kStartDetached,
-};
-inline constexpr int kSystemCallCount = static_cast<int>(SystemCall::kStartDetached) + 1;
-
-// The call's own name ("open", "chmod", ...), for messages of tests.
-const char* SystemCallName(SystemCall call);
 
 namespace sys {
 

@@ -300,7 +300,7 @@ void TTable::Post() {
   appending_ = false;
   pending_.clear();
   // A keyed table has written a new index file: hold that one.
-  if (table_->KeyFieldCount() > 0) hold_.Acquire(table_->Name(), true);
+  if (table_->KeyFieldCount() > 0) hold_.Acquire(table_->Path(), true);
 }
 
 std::int64_t TTable::RecordCount() const { return table_ ? table_->RecordCount() : 0; }

@@ -166,7 +166,7 @@ void SaveFileBytes(const QString& name, const QByteArray& bytes) {
   // Through a link the bytes go to the file it leads to, which is saved in
   // its own folder; the link stays as it is.
   std::string hostTarget;
-  if (ErrorCode error = platform::LinkTarget(target, &hostTarget); error != kOk) {
+  if (ErrorCode error = platform::LinkTarget(platform::FilePath(target), &hostTarget); error != kOk) {
     throw platform::EFCreateError::ForFile(target, error);
   }
 

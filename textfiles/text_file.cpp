@@ -25,7 +25,7 @@ EInvalidOperation EInvalidOperation::TextExceedsMemoCapacity() {
 
 QString LoadTextFile(const QString& name) {
   File file;
-  if (ErrorCode error = File::Open(name, platform::kAccessRead, platform::kShareRead,
+  if (ErrorCode error = File::Open(platform::FilePath(name), platform::kAccessRead, platform::kShareRead,
                                    platform::Disposition::kOpenExisting, &file);
       error != kOk) {
     throw platform::EFOpenError::ForFile(platform::ExpandFileName(name), error);

@@ -79,7 +79,7 @@ void TextPaneController::Save(PaneButton button) {
 void TextPaneController::Load(const QString& name, Origin origin) {
   // Until the load succeeds, an existing file's failed load leaves the pane
   // with a text that is not that file's. A missing file changes nothing.
-  if (platform::NameExists(name)) origin_ = Origin::kUnknown;
+  if (platform::NameExists(platform::FilePath(name))) origin_ = Origin::kUnknown;
   const QString fullName = platform::ExpandFileName(name);
   const QString text = LoadTextFile(name);
   if (text != view_->PaneText()) view_->SetPaneText(text);

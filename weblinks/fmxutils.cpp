@@ -31,7 +31,7 @@ int ShellOpenFile(const QString& file, const QString& parameters, const QString&
   std::string hostDirectory;
   if (!directory.isEmpty()) {
     if (env.ToHost(directory, &hostDirectory) != platform::kOk ||
-        !platform::DirectoryExists(directory)) {
+        !platform::DirectoryExists(platform::FilePath(directory))) {
       return kShellPathNotFound;
     }
   }
@@ -42,7 +42,8 @@ int ShellOpenFile(const QString& file, const QString& parameters, const QString&
                              ? file
                              : platform::winpath::Join(directory, file);
     std::string hostPath;
-    if (!platform::FileExists(name) && !platform::DirectoryExists(name)) return kShellFileNotFound;
+    const platform::FilePath path(name);
+    if (!platform::FileExists(path) && !platform::DirectoryExists(path)) return kShellFileNotFound;
     if (env.ToHost(name, &hostPath) != platform::kOk) return kShellFileNotFound;
     target = QString::fromStdString(hostPath);
   }

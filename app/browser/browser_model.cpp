@@ -5,6 +5,7 @@
 #include "app/browser/file_rows.h"
 #include "app/browser/screen_cursor.h"
 #include "platform/collate.h"
+#include "platform/current_dir.h"
 #include "platform/drives.h"
 #include "platform/environment.h"
 #include "platform/exceptions.h"
@@ -132,7 +133,7 @@ void BrowserModel::OpenFolder(const QString& path) {
   // folder from the parent.
   const QString drive = DrivePartOf(path);
   QString base = current;
-  if (!drive.isEmpty() && platform::DirectoryExists(drive + u'\\')) {
+  if (!drive.isEmpty() && platform::DirectoryExists(platform::FilePath(drive + u'\\'))) {
     QString root;
     if (platform::CheckDir(drive + u'\\', base, &root) == platform::kOk) base = root;
   }

@@ -64,8 +64,8 @@ struct Window {
     form.DirInitialized = true;  // the activation takes the data directory from Edit1
     form.show();
     QApplication::processEvents();
-    form.DBDir = dbDir;
-    form.Query1.SetDatabaseName(platform::Folder::Resolve(dbDir));
+    form.SetDBDir(dbDir);
+    form.Query1.SetDatabaseName(form.DataDirectory());
   }
   platform::ScopedEnvironment environment;
   int failures = 0;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/winpath.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "tables/engine/charset.h"
@@ -268,11 +267,7 @@ sql::Statement ParseStatement(const QString& text) {
 }  // namespace
 
 platform::FilePath TablePath(const platform::Folder& folder, const QString& table) {
-  const QString name = Table::DbName(table);
-  if (name.contains(u':') || name.startsWith(u'\\')) {
-    return platform::FilePath(platform::winpath::Expand(name, folder.Path()));
-  }
-  return folder.File(name);
+  return folder.File(Table::DbName(table));
 }
 
 std::unique_ptr<ResultSet> Execute(const platform::Folder& directory, const QString& text,

@@ -31,8 +31,8 @@ namespace tables::engine {
 
 inline constexpr std::size_t kInsertBatch = 65536;
 
-// The .DB of `table` in `folder`; a name with a drive or a leading "\" is a
-// Windows name, made absolute with `folder` as the current directory.
+// The .DB of `table` joined to `folder` (Folder::File): a name with a drive
+// or a leading "\" is made absolute with `folder` as the current directory.
 platform::FilePath TablePath(const platform::Folder& folder, const QString& table);
 
 struct ExecuteOptions {

@@ -19,10 +19,10 @@ engine::TableDef OldKassaDef() {
 }
 
 void WriteOldKassa(const QString& dbPath, const std::vector<Sale>& sales) {
-  engine::Table::Create(dbPath, OldKassaDef());
+  engine::Table::Create(platform::FilePath(dbPath), OldKassaDef());
   engine::OpenOptions options;
   options.write = true;
-  std::unique_ptr<engine::Table> table = engine::Table::Open(dbPath, options);
+  std::unique_ptr<engine::Table> table = engine::Table::Open(platform::FilePath(dbPath), options);
   for (const Sale& s : sales) {
     table->Add({engine::Value(s.kassanr), engine::Value(s.datum), engine::Value(s.vara),
                 engine::Value(s.antal), engine::Value(s.summa)});

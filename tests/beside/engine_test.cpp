@@ -57,7 +57,7 @@ TEST_P(EngineBesideTest, HeldTableIsNeitherEmptiedNorDropped) {
   std::unique_ptr<testsupport::ChildProcess> holder = StartHolder(c.hold);
 
   const QString busy = QStringLiteral("Table is busy.\r\nFile: C:\\Morvalla\\") + QString::fromLatin1(c.heldFile);
-  const QString emptied = FailureOf([] { te::EmptyTableFiles(kKassa); });
+  const QString emptied = FailureOf([] { te::EmptyTableFiles(platform::FilePath(kKassa)); });
   EXPECT_TRUE(emptied.startsWith(busy)) << emptied.toStdString();
   const QString dropped = FailureOf([] { te::Execute(platform::Folder::Resolve(kDir), QStringLiteral("drop table Kassa")); });
   EXPECT_TRUE(dropped.startsWith(busy)) << dropped.toStdString();
@@ -65,8 +65,8 @@ TEST_P(EngineBesideTest, HeldTableIsNeitherEmptiedNorDropped) {
   EXPECT_EQ(before, after) << faulttest::DescribeDifference(before, after);
 
   Release(*holder);
-  te::EmptyTableFiles(kKassa);
-  EXPECT_EQ(0u, te::Table::Open(kKassa, {})->RecordCount());
+  te::EmptyTableFiles(platform::FilePath(kKassa));
+  EXPECT_EQ(0u, te::Table::Open(platform::FilePath(kKassa), {})->RecordCount());
   te::Execute(platform::Folder::Resolve(kDir), QStringLiteral("drop table Kassa"));
   EXPECT_FALSE(layout_.Exists("Morvalla/Kassa.DB"));
 }

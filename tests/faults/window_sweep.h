@@ -56,7 +56,7 @@ inline faulttest::Snapshot Files(const std::string& folder) {
 }
 
 inline std::vector<te::Record> ReadTable(const QString& path) {
-  std::unique_ptr<te::Table> table = te::Table::Open(path, te::OpenOptions());
+  std::unique_ptr<te::Table> table = te::Table::Open(platform::FilePath(path), te::OpenOptions());
   std::vector<te::Record> out;
   std::unique_ptr<te::Cursor> cursor = table->Scan();
   te::Record r;
@@ -128,12 +128,12 @@ inline std::vector<tables::kassa::Sale> WriteSomeKassa() {
   }
   const QString db = QStringLiteral("C:\\Morvalla\\Kassa.DB");
   tables::kassa::WriteOldKassa(db, sales);
-  std::unique_ptr<te::Table> table = te::Table::Open(db);
+  std::unique_ptr<te::Table> table = te::Table::Open(platform::FilePath(db));
   enginetest::BuildIndex(*table, QStringLiteral("C:\\Morvalla\\Kassa.X02"), QStringLiteral("Datum"), {1});
   enginetest::BuildIndex(*table, QStringLiteral("C:\\Morvalla\\Kassa.XG0"), QStringLiteral("VaraDatum"), {2, 1}, true);
   platform::File val;
   const QByteArray checks("validity checks of Kassa");
-  EXPECT_EQ(platform::File::Open(QStringLiteral("C:\\Morvalla\\Kassa.VAL"), platform::kAccessWrite,
+  EXPECT_EQ(platform::File::Open(platform::FilePath(QStringLiteral("C:\\Morvalla\\Kassa.VAL")), platform::kAccessWrite,
                                  platform::kShareNone, platform::Disposition::kCreateAlways, &val),
             platform::kOk);
   EXPECT_EQ(val.WriteAt(0, checks.constData(), static_cast<std::size_t>(checks.size())), platform::kOk);

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/collate.h"
+#include "platform/current_dir.h"
 #include "platform/environment.h"
 #include "platform/faults.h"
 #include "platform/listing.h"

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/current_dir.h"
 #include "platform/files.h"
 #include "tests/support/temp_layout.h"
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/current_dir.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "tests/support/temp_layout.h"
@@ -79,6 +80,32 @@ TEST(FolderTest, FileNamesFoldBelowTheFolder) {
   EXPECT_EQ(folder.File(QStringLiteral("Sub\\.\\Kassa.DB")).Name(), QStringLiteral("C:\\Morvalla\\Sub\\Kassa.DB"));
 }
 
+// A name with its own root is read with the folder as the current directory,
+// as a statement's table name is.
+TEST(FolderTest, RootedNamesAreReadFromTheFolder) {
+  testsupport::TempLayout layout;
+  const Folder folder = Folder::Resolve(QStringLiteral("C:\\Morvalla"));
+  const struct {
+    const char16_t* name;
+    const char16_t* file;
+  } cases[] = {
+      {u"C:\\Morvalla\\Sub\\Kassa.DB", u"C:\\Morvalla\\Sub\\Kassa.DB"},
+      {u"c:\\morvalla\\Kassa.DB", u"c:\\morvalla\\Kassa.DB"},
+      {u"\\Kassa.DB", u"C:\\Kassa.DB"},
+      {u"/Data/Kassa.DB", u"C:\\Data\\Kassa.DB"},
+      {u"C:Kassa.DB", u"C:\\Morvalla\\Kassa.DB"},
+      {u"D:Kassa.DB", u"D:\\Kassa.DB"},
+      {u"D:\\Data\\Kassa.DB", u"D:\\Data\\Kassa.DB"},
+      {u"\\\\srv\\share\\Kassa.DB", u"\\\\srv\\share\\Kassa.DB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QString::fromUtf16(c.name).toStdString());
+    const FilePath file = folder.File(QString::fromUtf16(c.name));
+    EXPECT_EQ(file.Name(), QString::fromUtf16(c.file));
+    EXPECT_EQ(HostOf(file).host, HostOf(FilePath(QString::fromUtf16(c.file))).host);
+  }
+}
+
 // A name that a folder gives out maps below the host folder found once; it
 // must land where its Windows name lands, with the same failures, for every
 // kind of folder and name.
@@ -121,6 +148,8 @@ TEST(FolderTest, ItsFilesStayInTheHostFolderFoundWhenItWasResolved) {
   const FilePath kassa = folder.File(QStringLiteral("Kassa.DB"));
   EXPECT_FALSE(platform::FileExists(FilePath(kassa.Name())));
   EXPECT_TRUE(platform::FileExists(kassa));
+  // Also when the name given is the file's full name.
+  EXPECT_TRUE(platform::FileExists(folder.File(QStringLiteral("C:\\Morvalla\\Kassa.DB"))));
   QByteArray bytes;
   ASSERT_EQ(platform::ReadFileBytes(kassa, platform::kShareRead, &bytes), platform::kOk);
   EXPECT_EQ(bytes, "first");

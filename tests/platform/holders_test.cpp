@@ -124,7 +124,7 @@ TEST(HolderCheck, OurOwnOpensLocksAndSharingDoNotCount) {
   testsupport::TempLayout layout;
   layout.WriteFile("Kassa.DB", QByteArray(100, 'x'));
   platform::File exclusive;
-  ASSERT_EQ(platform::kOk, platform::File::Open(kFile, platform::kAccessReadWrite, platform::kShareNone,
+  ASSERT_EQ(platform::kOk, platform::File::Open(platform::FilePath(kFile), platform::kAccessReadWrite, platform::kShareNone,
                                                 platform::Disposition::kOpenExisting, &exclusive));
   const int fd = ::open(layout.Host("Kassa.DB").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(fd, 0);
@@ -148,7 +148,7 @@ TEST(HolderCheck, MissingFilesAreNotHeldAndAFailingCheckSaysSo) {
   platform::FaultInjector::FailNth(1, platform::kErrorAccessDenied);
   bool found = true;
   platform::Holder holder;
-  EXPECT_EQ(platform::kErrorAccessDenied, platform::FindOtherHolder({kFile}, HoldKind::kAnyUse, &found, &holder));
+  EXPECT_EQ(platform::kErrorAccessDenied, platform::FindOtherHolder({platform::FilePath(kFile)}, HoldKind::kAnyUse, &found, &holder));
   EXPECT_FALSE(found);
 }
 

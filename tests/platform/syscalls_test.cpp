@@ -39,11 +39,11 @@ TEST_F(SystemCallTest, AFailingCallFailsTheOperationAndChangesNothing) {
   };
   const std::vector<Case> cases = {
       {"permission change", SystemCall::kChmod, EPERM,
-       [] { return SetReadOnly(kFile, true); }, kErrorAccessDenied},
+       [] { return SetReadOnly(platform::FilePath(kFile), true); }, kErrorAccessDenied},
       {"owner change", SystemCall::kFchown, EPERM,
        [] {
          File file;
-         File::Open(kFile, kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &file);
+         File::Open(platform::FilePath(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &file);
          Ownership ownership;
          file.GetOwnership(&ownership);
          ownership.owner += 1;
@@ -53,14 +53,14 @@ TEST_F(SystemCallTest, AFailingCallFailsTheOperationAndChangesNothing) {
       {"permission change of an open file", SystemCall::kFchmod, EPERM,
        [] {
          File file;
-         File::Open(kFile, kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &file);
+         File::Open(platform::FilePath(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &file);
          return file.SetPermissions(0444);
        },
        kErrorAccessDenied},
       {"folder read", SystemCall::kReadFolder, EIO,
        [] {
          std::vector<DirEntry> entries;
-         return ListDirectory(QStringLiteral("C:\\Data"), &entries);
+         return ListDirectory(platform::FilePath(QStringLiteral("C:\\Data")), &entries);
        },
        kErrorIoDevice},
       {"listing", SystemCall::kReadFolder, EACCES,
@@ -72,18 +72,18 @@ TEST_F(SystemCallTest, AFailingCallFailsTheOperationAndChangesNothing) {
       {"whole-file read", SystemCall::kRead, EIO,
        [] {
          QByteArray bytes;
-         return ReadFileBytes(kFile, kShareRead, &bytes);
+         return ReadFileBytes(platform::FilePath(kFile), kShareRead, &bytes);
        },
        kErrorIoDevice},
       {"rename", SystemCall::kRename, EACCES,
-       [] { return ReplaceFile(kFile, QStringLiteral("C:\\Data\\Ny.txt")); }, kErrorAccessDenied},
+       [] { return ReplaceFile(platform::FilePath(kFile), platform::FilePath(QStringLiteral("C:\\Data\\Ny.txt"))); }, kErrorAccessDenied},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScopedFaultReset reset;
     FaultInjector::FailCall(c.call, 1, c.err);
     EXPECT_EQ(c.operation(), c.expected);
-    EXPECT_FALSE(IsReadOnly(kFile));
+    EXPECT_FALSE(IsReadOnly(platform::FilePath(kFile)));
     EXPECT_EQ(layout_.ReadFile("Data/Kassa.txt"), QByteArray("1,1,Kaffe\r\n"));
     EXPECT_FALSE(layout_.Exists("Data/Ny.txt"));
   }
@@ -91,7 +91,7 @@ TEST_F(SystemCallTest, AFailingCallFailsTheOperationAndChangesNothing) {
 
 TEST_F(SystemCallTest, AFailingCloseIsReportedAndStillReleasesTheFile) {
   File file;
-  ASSERT_EQ(File::Open(kFile, kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &file),
+  ASSERT_EQ(File::Open(platform::FilePath(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &file),
             kOk);
   {
     ScopedFaultReset reset;
@@ -101,18 +101,18 @@ TEST_F(SystemCallTest, AFailingCloseIsReportedAndStillReleasesTheFile) {
   EXPECT_FALSE(file.IsOpen());
   // Nothing holds the file any more: an open that shares nothing succeeds.
   File again;
-  EXPECT_EQ(File::Open(kFile, kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &again),
+  EXPECT_EQ(File::Open(platform::FilePath(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &again),
             kOk);
 }
 
 TEST_F(SystemCallTest, OnlyTheChosenCallOfItsKindFails) {
   ScopedFaultReset reset;
   FaultInjector::FailCall(SystemCall::kChmod, 2, EPERM);
-  EXPECT_EQ(SetReadOnly(kFile, true), kOk);
-  EXPECT_EQ(SetReadOnly(kFile, false), kErrorAccessDenied);
-  EXPECT_TRUE(IsReadOnly(kFile));
-  EXPECT_EQ(SetReadOnly(kFile, false), kOk);
-  EXPECT_FALSE(IsReadOnly(kFile));
+  EXPECT_EQ(SetReadOnly(platform::FilePath(kFile), true), kOk);
+  EXPECT_EQ(SetReadOnly(platform::FilePath(kFile), false), kErrorAccessDenied);
+  EXPECT_TRUE(IsReadOnly(platform::FilePath(kFile)));
+  EXPECT_EQ(SetReadOnly(platform::FilePath(kFile), false), kOk);
+  EXPECT_FALSE(IsReadOnly(platform::FilePath(kFile)));
 }
 
 TEST_F(SystemCallTest, AProgramThatCannotBeStartedIsReported) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/current_dir.h"
 #include "platform/drives.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -209,7 +210,7 @@ std::string Ours(const std::vector<std::string>& request) {
     }
     const std::string flags = Hex((info.casePreserved ? 2u : 0u) | (info.caseSensitive ? 1u : 0u));
     return std::to_string(GetDriveType(letter)) + "\t" + (error ? Error(error) : S(info.label)) +
-           "\t" + (DirectoryExists(root) ? "1" : "0") + "\t" + (error ? Error(error) : flags);
+           "\t" + (DirectoryExists(platform::FilePath(root)) ? "1" : "0") + "\t" + (error ? Error(error) : flags);
   }
   if (verb == "remote") {
     QString remote;
@@ -222,8 +223,8 @@ std::string Ours(const std::vector<std::string>& request) {
   }
   if (verb == "full") return S(ExpandFileName(a));
   if (verb == "exists") {
-    if (DirectoryExists(a)) return "folder";
-    return FileExists(a) ? "file" : "missing";
+    if (DirectoryExists(platform::FilePath(a))) return "folder";
+    return FileExists(platform::FilePath(a)) ? "file" : "missing";
   }
   if (verb == "find") {
     FoundEntry entry;
@@ -246,12 +247,12 @@ std::string Ours(const std::vector<std::string>& request) {
     File file;
     ErrorCode error;
     if (b == "w") {
-      error = File::Open(a, kAccessReadWrite, kShareNone, Disposition::kCreateAlways, &file);
+      error = File::Open(platform::FilePath(a), kAccessReadWrite, kShareNone, Disposition::kCreateAlways, &file);
     } else if (b == "rw") {
-      error = File::Open(a, kAccessReadWrite, kShareRead | kShareWrite,
+      error = File::Open(platform::FilePath(a), kAccessReadWrite, kShareRead | kShareWrite,
                          Disposition::kOpenExisting, &file);
     } else {
-      error = File::Open(a, kAccessRead, kShareRead, Disposition::kOpenExisting, &file);
+      error = File::Open(platform::FilePath(a), kAccessRead, kShareRead, Disposition::kOpenExisting, &file);
     }
     return error ? Error(error) : "0";
   }

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/current_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace testsupport {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/current_dir.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "tables/engine/engine_errors.h"
@@ -66,11 +67,11 @@ TEST_F(DataSetTest, TheFolderIsTheOneGivenAndANameThatNamesNoneFailsWhenUsed) {
   tables::TQuery unnamed(QStringLiteral("Query2"));
   ASSERT_EQ(platform::SetCurrentDir(QStringLiteral("C:\\Annan")), platform::kOk);
   MakeKeys();
-  EXPECT_TRUE(platform::FileExists(Path("Tangenter.DB")));
+  EXPECT_TRUE(platform::FileExists(platform::FilePath(Path("Tangenter.DB"))));
   unnamed.SetSQL({QStringLiteral("CREATE TABLE Egen (Nr Integer)")});
   unnamed.ExecSQL();
-  EXPECT_TRUE(platform::FileExists(QStringLiteral("C:\\Annan\\Egen.DB")));
-  EXPECT_FALSE(platform::FileExists(Path("Egen.DB")));
+  EXPECT_TRUE(platform::FileExists(platform::FilePath(QStringLiteral("C:\\Annan\\Egen.DB"))));
+  EXPECT_FALSE(platform::FileExists(platform::FilePath(Path("Egen.DB"))));
 
   query_.SetDatabaseName(platform::Folder::Resolve(QStringLiteral("DBDEMOS")));
   EXPECT_EQ(query_.DatabaseName(), QStringLiteral("DBDEMOS"));
@@ -174,7 +175,7 @@ TEST_F(DataSetTest, TableAppendPostEmptyAndDropUnposted) {
 TEST_F(DataSetTest, KeyTableBuiltTwiceWhileTable1StaysOpen) {
   for (int run = 0; run < 2; ++run) {
     // The build's steps: delete the old file, create, close, empty, open.
-    platform::DeleteFile(Path("Tangenter.DB"));
+    platform::DeleteFile(platform::FilePath(Path("Tangenter.DB")));
     MakeKeys();
     table_.SetTableName(QStringLiteral("Tangenter.DB"));
     table_.Close();
@@ -189,7 +190,7 @@ TEST_F(DataSetTest, KeyTableBuiltTwiceWhileTable1StaysOpen) {
   // table exists.
   query_.SetSQL({QStringLiteral("select * from Tangenter")});
   query_.Open();
-  EXPECT_EQ(platform::DeleteFile(Path("Tangenter.DB")), platform::kErrorSharingViolation);
+  EXPECT_EQ(platform::DeleteFile(platform::FilePath(Path("Tangenter.DB"))), platform::kErrorSharingViolation);
   query_.Close();
   EXPECT_EQ(FailureOf([&] { MakeKeys(); }),
             QStringLiteral("Table already exists.\r\nFile: C:\\Morvalla\\Tangenter.DB"));
@@ -213,6 +214,27 @@ TEST_F(DataSetTest, KeyedTablePostsAndRefusesARepeatedKey) {
   table_.Post();
   table_.Close();
   EXPECT_EQ(ReadAll(Path("K.DB")), (std::vector<te::Record>{{1, "x"}, {2, "x"}, {3, te::Value()}}));
+}
+
+// A post writes a keyed table's .PX anew; the hold moves to the new file of
+// the table that is open, wherever its Windows name would now lead.
+TEST_F(DataSetTest, APostHoldsTheNewIndexOfTheOpenTable) {
+  Exec(QStringLiteral("create table K (a Integer, primary key (a))"));
+  const platform::FilePath px = platform::Folder::Resolve(kDir).File(QStringLiteral("K.PX"));
+  table_.SetTableName(QStringLiteral("K"));
+  table_.Open();
+  {
+    testsupport::TempLayout elsewhere;  // drive C: is now another folder
+    elsewhere.MakeDir("Morvalla");
+    table_.Append();
+    table_.Fields(0).SetAsInteger(1);
+    table_.Post();
+  }
+  platform::File exclusive;
+  EXPECT_EQ(platform::File::Open(px, platform::kAccessRead, platform::kShareNone,
+                                 platform::Disposition::kOpenExisting, &exclusive),
+            platform::kErrorSharingViolation);
+  table_.Close();
 }
 
 TEST_F(DataSetTest, EngineStartsOnceAtTheFirstTableOperation) {
@@ -255,10 +277,10 @@ TEST_F(DataSetTest, LargeResultIsReadLazily) {
     te::TableDef def;
     def.fields = {te::FieldDef{QStringLiteral("Nr"), te::FieldType::kLong, 0},
                    te::FieldDef{QStringLiteral("Vara"), te::FieldType::kAlpha, 20}};
-    te::Table::Create(Path("Stor.DB"), def);
+    te::Table::Create(platform::FilePath(Path("Stor.DB")), def);
     te::OpenOptions options;
     options.write = true;
-    std::unique_ptr<te::Table> t = te::Table::Open(Path("Stor.DB"), options);
+    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(Path("Stor.DB")), options);
     for (int i = 0; i < 200000; ++i) t->Add({i, QStringLiteral("Vara")});
     t->Close();
   }

@@ -86,9 +86,9 @@ TEST_F(SharingTest, AnOpenResultInAnotherProcessKeepsTheTableWhole) {
   EXPECT_EQ(FailureOf([&] { table_.EmptyTable(); }), Busy());
   EXPECT_EQ(FailureOf([] { Sql(QStringLiteral("drop table Kassa")); }), Busy());
   // Neither file of the table can be deleted or renamed meanwhile.
-  EXPECT_EQ(platform::DeleteFile(Path("Kassa.DB")), platform::kErrorSharingViolation);
-  EXPECT_EQ(platform::DeleteFile(Path("Kassa.PX")), platform::kErrorSharingViolation);
-  EXPECT_EQ(platform::MoveFile(Path("Kassa.PX"), Path("Kassa1.PX")), platform::kErrorSharingViolation);
+  EXPECT_EQ(platform::DeleteFile(platform::FilePath(Path("Kassa.DB"))), platform::kErrorSharingViolation);
+  EXPECT_EQ(platform::DeleteFile(platform::FilePath(Path("Kassa.PX"))), platform::kErrorSharingViolation);
+  EXPECT_EQ(platform::MoveFile(platform::FilePath(Path("Kassa.PX")), platform::FilePath(Path("Kassa1.PX"))), platform::kErrorSharingViolation);
   // Reading is shared.
   EXPECT_EQ(ReadAll(Path("Kassa.DB")).size(), 1u);
 
@@ -146,7 +146,7 @@ TEST_F(SharingTest, AHeldLockFileMarksTheTableInUse) {
   {
     Holder holder([] {
       static platform::File lock;
-      platform::File::Open(Path("Kassa.LCK"), platform::kAccessReadWrite,
+      platform::File::Open(platform::FilePath(Path("Kassa.LCK")), platform::kAccessReadWrite,
                            platform::kShareRead | platform::kShareWrite,
                            platform::Disposition::kOpenExisting, &lock);
       if (!lock.IsOpen()) throw 1;
@@ -168,7 +168,7 @@ TEST_F(SharingTest, ATableBeingEmptiedIsBusyForOthers) {
     te::OpenOptions options;
     options.write = true;
     options.exclusive = true;
-    held = te::Table::Open(Path("Kassa.DB"), options);
+    held = te::Table::Open(platform::FilePath(Path("Kassa.DB")), options);
   });
   EXPECT_EQ(FailureOf([&] { table_.Open(); }), Busy());
   EXPECT_EQ(FailureOf([] { Sql(QStringLiteral("select * from Kassa")); }), Busy());

@@ -38,7 +38,7 @@ class TablesTest : public ::testing::Test {
   static std::vector<te::Record> ReadAll(const QString& name, const QString& password = QString()) {
     te::OpenOptions options;
     options.password = password;
-    std::unique_ptr<te::Table> table = te::Table::Open(name, options);
+    std::unique_ptr<te::Table> table = te::Table::Open(platform::FilePath(name), options);
     std::vector<te::Record> out;
     std::unique_ptr<te::Cursor> cursor = table->Scan();
     te::Record r;

@@ -60,7 +60,7 @@ QString CreateText(const QString& name, ErrorCode code) {
 }
 
 TEST_F(SaveFailuresTest, ReadOnlyTarget) {
-  ASSERT_EQ(SetReadOnly(kTarget, true), kOk);
+  ASSERT_EQ(SetReadOnly(platform::FilePath(kTarget), true), kOk);
   EXPECT_EQ(Save(kTarget), std::make_pair(std::string("EFCreateError"),
                                           CreateText(kTarget, kErrorAccessDenied)));
   ExpectUntouched();
@@ -82,7 +82,7 @@ TEST_F(SaveFailuresTest, TargetHeldByAnotherProcess) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     File file;
-    const char ok = File::Open(kTarget, kAccessReadWrite, kShareNone, Disposition::kOpenExisting,
+    const char ok = File::Open(platform::FilePath(kTarget), kAccessReadWrite, kShareNone, Disposition::kOpenExisting,
                                &file) == kOk ? 'y' : 'n';
     if (write(held[1], &ok, 1) != 1) _exit(2);
     char go;

@@ -67,7 +67,7 @@ TEST_F(TextFileTest, UnmarkedUtf8IsReadAsUtf8AndSavedInTheCodePage) {
 TEST_F(TextFileTest, OpenFailuresNameTheAbsoluteFileAndTheSystemText) {
   layout_.WriteFile("Morvalla/held.txt", "x");
   platform::File writer;  // another program writing it, letting others read
-  ASSERT_EQ(platform::File::Open(u"held.txt"_qs, platform::kAccessWrite, platform::kShareRead,
+  ASSERT_EQ(platform::File::Open(platform::FilePath(u"held.txt"_qs), platform::kAccessWrite, platform::kShareRead,
                                  platform::Disposition::kOpenExisting, &writer),
             platform::kOk);
   const struct {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/current_dir.h"
 #include "platform/environment.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -188,7 +189,7 @@ TEST_F(TextPaneTest, NoEntrySelectedFailsToOpenTheCurrentFolder) {
 
 TEST_F(TextPaneTest, SaveFailureEndsTheHandlerAfterHidingThePane) {
   pane_.Button1Click();
-  ASSERT_EQ(platform::SetReadOnly(u"Dagrapport.ini"_qs, true), platform::kOk);
+  ASSERT_EQ(platform::SetReadOnly(platform::FilePath(u"Dagrapport.ini"_qs), true), platform::kOk);
   EXPECT_EQ(Run([&] { pane_.Button1Click(); }),
             "other: Cannot create file \"C:\\Morvalla\\Dagrapport.ini\". " +
                 platform::SysErrorMessage(platform::kErrorAccessDenied).toStdString());
@@ -223,7 +224,7 @@ TEST_F(TextPaneTest, CrossFileSavesAreRefused) {
       {"key-text button after its own failed load of an existing file",
        [&] {
          pane_.Button1Click();
-         ASSERT_EQ(platform::File::Open(u"Tangenter.txt"_qs, platform::kAccessWrite,
+         ASSERT_EQ(platform::File::Open(platform::FilePath(u"Tangenter.txt"_qs), platform::kAccessWrite,
                                         platform::kShareRead, platform::Disposition::kOpenExisting,
                                         &writer),
                    platform::kOk);

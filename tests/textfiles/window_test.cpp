@@ -244,7 +244,7 @@ TEST_F(WindowTest, SaveOfAnotherFilesTextIsRefused) {
 
 TEST_F(WindowTest, SaveFailureIsShown) {
   Click(form_->Button1);
-  ASSERT_EQ(platform::SetReadOnly(u"Dagrapport.ini"_qs, true), platform::kOk);
+  ASSERT_EQ(platform::SetReadOnly(platform::FilePath(u"Dagrapport.ini"_qs), true), platform::kOk);
   Click(form_->Button1);
   EXPECT_EQ(Texts(), u"Vill du spara ini-filen? | failure: Cannot create file "
                      "\"C:\\Morvalla\\Dagrapport.ini\". %1."_qs.arg(

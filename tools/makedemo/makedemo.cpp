@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString db = QString::fromLocal8Bit(argv[1]) + QStringLiteral("\\Kassa.DB");
-  if (platform::FileExists(db)) return 0;
+  if (platform::FileExists(platform::FilePath(db))) return 0;
   try {
     const std::vector<tables::kassa::Sale> sales = DemoSales();
     tables::kassa::WriteOldKassa(db, sales);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/current_dir.h"
 #include "platform/exceptions.h"
 #include "platform/faults.h"
 #include "platform/files.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/browser/screen_cursor.h"
+#include "platform/current_dir.h"
 #include "platform/exceptions.h"
 #include "platform/faults.h"
 #include "tests/app/browser/browser_fixture.h"

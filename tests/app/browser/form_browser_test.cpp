@@ -10,6 +10,7 @@
 #include "app/InstallU.h"
 #include "app/image_view.h"
 #include "app/messages/box_hook.h"
+#include "platform/current_dir.h"
 #include "platform/exceptions.h"
 #include "tests/app/browser/browser_fixture.h"
 #include "tests/app/quiet_activation.h"

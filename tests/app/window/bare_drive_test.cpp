@@ -35,7 +35,7 @@ class BareDrive : public apptest::WindowOnLayout, public ::testing::WithParamInt
   }
 
   static std::int64_t Records(const QString& path) {
-    return te::Table::Open(path, te::OpenOptions())->RecordCount();
+    return te::Table::Open(platform::FilePath(path), te::OpenOptions())->RecordCount();
   }
 };
 

@@ -24,7 +24,7 @@ const QString kCreated = QStringLiteral("Tangent.DB skapad");
 const QString kTablePath = QStringLiteral("C:\\Morvalla\\Tangenter.DB");
 
 std::vector<te::Record> ReadThroughEngine() {
-  std::unique_ptr<te::Table> table = te::Table::Open(kTablePath, te::OpenOptions());
+  std::unique_ptr<te::Table> table = te::Table::Open(platform::FilePath(kTablePath), te::OpenOptions());
   std::vector<te::Record> out;
   std::unique_ptr<te::Cursor> cursor = table->Scan();
   te::Record r;
@@ -89,7 +89,7 @@ TEST_F(KeyTableBuildWindow, BadLineKeepsEarlierRecordsAndRestoresTheCursor) {
   EXPECT_TRUE(messages_.isEmpty());
   EXPECT_EQ(ReadThroughEngine().size(), 2u);
   // The key text file was closed: it can be written again.
-  EXPECT_FALSE(platform::IsHeldAgainst(QStringLiteral("C:\\Morvalla\\Tangenter.txt"), platform::kAccessWrite));
+  EXPECT_FALSE(platform::IsHeldAgainst(platform::FilePath(QStringLiteral("C:\\Morvalla\\Tangenter.txt")), platform::kAccessWrite));
 }
 
 // The records are stored in batches, the last one when the reading ends.
@@ -138,7 +138,7 @@ TEST_F(KeyTableBuildWindow, AFailedCloseOfTheKeyTableIsShownWhenTheWindowCloses)
 TEST_F(KeyTableBuildWindow, KeyTextFileHeldForWritingCannotBeRead) {
   WriteKeys("1,1,A\n");
   platform::File writer;
-  ASSERT_EQ(platform::File::Open(QStringLiteral("C:\\Morvalla\\Tangenter.txt"), platform::kAccessWrite,
+  ASSERT_EQ(platform::File::Open(platform::FilePath(QStringLiteral("C:\\Morvalla\\Tangenter.txt")), platform::kAccessWrite,
                                  platform::kShareRead, platform::Disposition::kOpenExisting, &writer),
             platform::kOk);
   Click6();
@@ -208,7 +208,7 @@ TEST_F(KeyTableBuildWindow, ABuildAfterMovingToAnotherFolderBuildsThere) {
   EXPECT_EQ(messages_, QStringList{kCreated});
   EXPECT_EQ(form_->Table1.DatabaseName(), QStringLiteral("C:\\Annan"));
   EXPECT_EQ(layout_.ReadFile("Morvalla/Tangenter.DB"), morvalla);
-  std::unique_ptr<te::Table> annan = te::Table::Open(QStringLiteral("C:\\Annan\\Tangenter.DB"));
+  std::unique_ptr<te::Table> annan = te::Table::Open(platform::FilePath(QStringLiteral("C:\\Annan\\Tangenter.DB")));
   te::Record r;
   ASSERT_TRUE(annan->Scan()->Next(&r));
   EXPECT_EQ(r[2].As<QString>(), QStringLiteral("Annan"));
@@ -217,7 +217,7 @@ TEST_F(KeyTableBuildWindow, ABuildAfterMovingToAnotherFolderBuildsThere) {
 TEST_F(KeyTableBuildWindow, FailedStatementLeavesTable1AndTheOldTableAlone) {
   // A read-only old table cannot be replaced: refused before anything changes.
   te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Morvalla")), QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
-  ASSERT_EQ(platform::SetReadOnly(kTablePath, true), platform::kOk);
+  ASSERT_EQ(platform::SetReadOnly(platform::FilePath(kTablePath), true), platform::kOk);
   const QByteArray old = layout_.ReadFile("Morvalla/Tangenter.DB");
   WriteKeys("1,1,A\n");
   Click6();
@@ -227,7 +227,7 @@ TEST_F(KeyTableBuildWindow, FailedStatementLeavesTable1AndTheOldTableAlone) {
   EXPECT_FALSE(form_->Table1.Active());
   EXPECT_TRUE(form_->Table1.TableName().isEmpty());
   EXPECT_EQ(layout_.ReadFile("Morvalla/Tangenter.DB"), old);
-  platform::SetReadOnly(kTablePath, false);
+  platform::SetReadOnly(platform::FilePath(kTablePath), false);
 }
 
 // An old key table with a primary index, a secondary index and validity
@@ -240,9 +240,9 @@ TEST_F(KeyTableBuildWindow, TheOldTableGoesWithAllItsFiles) {
   te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Morvalla")),
               QStringLiteral("INSERT INTO Tangenter (Kassanr,Tangent,Vara) VALUES (9, 9, 'Gammal')"));
   {
-    std::unique_ptr<te::Table> old = te::Table::Open(kTablePath);
+    std::unique_ptr<te::Table> old = te::Table::Open(platform::FilePath(kTablePath));
     te::SecondaryIndexDef vara;
-    vara.fileName = QStringLiteral("C:\\Morvalla\\Tangenter.X03");
+    vara.fileName = platform::FilePath(QStringLiteral("C:\\Morvalla\\Tangenter.X03"));
     vara.name = QStringLiteral("Vara");
     vara.fields = {2};
     te::BuildSecondaryIndex(*old, vara);

@@ -139,7 +139,7 @@ TEST_F(KeyTableView, FailureKeepsAVisibleGridVisibleWithoutRows) {
   // grid shown; the table is gone meanwhile.
   form_->Button7->setText(kShow);
   form_->Query1.Close();
-  ASSERT_EQ(platform::DeleteFile(QStringLiteral("C:\\Morvalla\\Tangenter.DB")), platform::kOk);
+  ASSERT_EQ(platform::DeleteFile(platform::FilePath(QStringLiteral("C:\\Morvalla\\Tangenter.DB"))), platform::kOk);
   form_->Table1.Close();
   Click7();
   ASSERT_EQ(failures_.size(), 1);

@@ -262,7 +262,7 @@ TEST_F(RestructTest, ValuesTheNewFieldsCannotHoldStopTheRunWithKassaUntouched) {
                                      .arg(QString::fromUtf8(c.oldField)));
     {
       std::unique_ptr<tables::engine::Table> t =
-          tables::engine::Table::Open(kDir + QStringLiteral("\\Kassa.DB"), tables::engine::OpenOptions{true, {}});
+          tables::engine::Table::Open(platform::FilePath(kDir + QStringLiteral("\\Kassa.DB")), tables::engine::OpenOptions{true, {}});
       for (int i = 0; i < 3; ++i) t->Add({1, QDate::fromString(keys[i][0], Qt::ISODate), keys[i][1], c.values[i]});
       t->Close();
     }

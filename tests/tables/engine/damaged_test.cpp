@@ -29,8 +29,8 @@ class DamagedTest : public ::testing::Test {
     def.fields = {Field("Id", te::FieldType::kLong), Field("Ref", te::FieldType::kLong),
                    Field("Text", te::FieldType::kAlpha, 20)};
     def.keyFields = 1;
-    te::Table::Create(kName, def);
-    std::unique_ptr<te::Table> t = te::Table::Open(kName, te::OpenOptions{true, {}});
+    te::Table::Create(platform::FilePath(kName), def);
+    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName), te::OpenOptions{true, {}});
     for (int i = 1; i <= 300; ++i) t->Add({i, i * 2, QStringLiteral("text %1").arg(i)});
     t->Close();
     good_ = layout_.ReadFile("T.DB");
@@ -43,7 +43,7 @@ class DamagedTest : public ::testing::Test {
 
   // The error of opening and reading the whole table.
   static std::uint16_t ReadError() {
-    return ErrorOf([] { ReadAll(kName); });
+    return ErrorOf([] { ReadAll(platform::FilePath(kName)); });
   }
 
   testsupport::TempLayout layout_;
@@ -89,7 +89,7 @@ TEST_F(DamagedTest, EachDamageGivesItsError) {
     c.damage(bytes);
     layout_.WriteFile("T.DB", bytes);
     try {
-      ReadAll(kName);
+      ReadAll(platform::FilePath(kName));
       ADD_FAILURE() << "no error";
     } catch (const te::EDBEngineError& e) {
       EXPECT_EQ(e.ErrorCode(), c.code) << e.Message().toStdString();
@@ -99,7 +99,7 @@ TEST_F(DamagedTest, EachDamageGivesItsError) {
 }
 
 TEST_F(DamagedTest, IndexEntriesOutsideTheTableAreReported) {
-  std::unique_ptr<te::Table> t = te::Table::Open(kName);
+  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName));
   const QByteArray px = layout_.ReadFile("T.PX");
   struct Case { const char* what; int at; int value; };
   const int entry = 0x800 + 6;  // first entry: key (4 bytes), block, count, 0
@@ -119,7 +119,7 @@ TEST_F(DamagedTest, IndexEntriesOutsideTheTableAreReported) {
       f::PutU16(p, static_cast<std::uint32_t>(c.value));
     }
     layout_.WriteFile("T.PX", bytes);
-    EXPECT_EQ(ErrorOf([&] { te::ReadPrimaryIndex(QStringLiteral("C:\\T.PX"), t->Header()); }), te::kIndexCorrupt);
+    EXPECT_EQ(ErrorOf([&] { te::ReadPrimaryIndex(platform::FilePath(QStringLiteral("C:\\T.PX")), t->Header()); }), te::kIndexCorrupt);
   }
 }
 

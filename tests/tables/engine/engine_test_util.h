@@ -46,7 +46,7 @@ inline te::TableDef IdDayNameQtyDef() {
 inline void BuildIndex(te::Table& table, const QString& file, const QString& name, std::vector<int> fields,
                        bool composite = false) {
   te::SecondaryIndexDef def;
-  def.fileName = file;
+  def.fileName = platform::FilePath(file);
   def.name = name;
   def.composite = composite;
   def.fields = std::move(fields);
@@ -80,7 +80,7 @@ inline std::vector<te::IndexEntry> ChainOf(te::Table& table) {
 
 inline void ExpectIndexMatchesChain(te::Table& table) {
   const std::vector<te::IndexEntry> index =
-      te::ReadPrimaryIndex(te::Table::CompanionName(table.Name(), QStringLiteral("PX")), table.Header());
+      te::ReadPrimaryIndex(te::Table::CompanionName(table.Path(), QStringLiteral("PX")), table.Header());
   const std::vector<te::IndexEntry> chain = ChainOf(table);
   ASSERT_EQ(index.size(), chain.size());
   for (std::size_t i = 0; i < chain.size(); ++i) {

@@ -18,7 +18,7 @@ using te::Value;
 namespace {
 
 std::vector<std::vector<std::string>> CanonicalRows(const QString& name) {
-  std::unique_ptr<te::Table> t = te::Table::Open(name);
+  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(name));
   std::vector<std::vector<std::string>> rows;
   std::unique_ptr<te::Cursor> c = t->Scan();
   te::Record r;
@@ -45,8 +45,8 @@ TEST(PeerTest, PxlibReadsOurTables) {
     SCOPED_TRACE(keyed);
     def.keyFields = keyed;
     const QString name = keyed ? QStringLiteral("C:\\Keyed.DB") : QStringLiteral("C:\\Plain.DB");
-    te::Table::Create(name, def);
-    std::unique_ptr<te::Table> t = te::Table::Open(name, te::OpenOptions{true, {}});
+    te::Table::Create(platform::FilePath(name), def);
+    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(name), te::OpenOptions{true, {}});
     std::mt19937 rng(11);
     for (int i = 0; i < 2000; ++i) {
       const int id = keyed ? static_cast<int>(rng() % 1000000) * 2000 + i : i;

@@ -48,13 +48,13 @@ Outcome AddUnderFaults(testsupport::TempLayout& layout, int keyFields, const std
   te::TableDef def;
   def.fields = {Field("Id", te::FieldType::kLong), Field("Text", te::FieldType::kAlpha, 200)};
   def.keyFields = keyFields;
-  te::Table::Create(kName, def);
+  te::Table::Create(platform::FilePath(kName), def);
   {
-    std::unique_ptr<te::Table> t = te::Table::Open(kName, te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName), te::OpenOptions{true, {}});
     for (int i : before) t->Add(Row(i));
     t->Close();
   }
-  const std::vector<te::Record> oldRows = ReadAll(kName);
+  const std::vector<te::Record> oldRows = ReadAll(platform::FilePath(kName));
   const QByteArray db = layout.ReadFile("S.DB");
   const QByteArray px = keyFields ? layout.ReadFile("S.PX") : QByteArray();
   Outcome outcome;
@@ -63,7 +63,7 @@ Outcome AddUnderFaults(testsupport::TempLayout& layout, int keyFields, const std
     if (keyFields) layout.WriteFile("S.PX", px);
     bool failed = false;
     {
-      std::unique_ptr<te::Table> t = te::Table::Open(kName, te::OpenOptions{true, {}});
+      std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName), te::OpenOptions{true, {}});
       for (int i : after) t->Add(Row(i));
       platform::ScopedFaultReset reset;
       arm(n);
@@ -75,7 +75,7 @@ Outcome AddUnderFaults(testsupport::TempLayout& layout, int keyFields, const std
     }
     std::vector<te::Record> rows;
     try {
-      rows = ReadAll(kName);
+      rows = ReadAll(platform::FilePath(kName));
     } catch (const te::EDBEngineError& e) {
       EXPECT_TRUE(failed);
       EXPECT_EQ(e.ErrorCode(), te::kFileCorrupt) << e.Message().toStdString();
@@ -124,8 +124,8 @@ TEST(SafetyTest, FailedKeyedMergeLeavesOldTable) {
     EXPECT_GT(o.oldTable, 0);
     EXPECT_EQ(o.errors, 0);
     EXPECT_EQ(o.newTable, 1);
-    platform::DeleteFile(kName);
-    platform::DeleteFile(QStringLiteral("C:\\S.PX"));
+    platform::DeleteFile(platform::FilePath(kName));
+    platform::DeleteFile(platform::FilePath(QStringLiteral("C:\\S.PX")));
   }
 }
 

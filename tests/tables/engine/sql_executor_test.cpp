@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/current_dir.h"
 #include "platform/environment.h"
 #include "tables/dataset.h"
 #include "tables/engine/engine_errors.h"
@@ -34,7 +35,7 @@ TEST_F(SqlExecutorTest, CreateMapsTypesAndMakesTheFiles) {
 
   Sql(QStringLiteral("create table \"Alla.DB\" (a Integer, b SmallInt, c Float, d Money, "
                      "e Boolean, f Date, g Time, h Timestamp, i Char(5), j VarChar(30))"));
-  std::unique_ptr<te::Table> all = te::Table::Open(Path("ALLA.DB"));
+  std::unique_ptr<te::Table> all = te::Table::Open(platform::FilePath(Path("ALLA.DB")));
   const std::vector<te::FieldType> expected = {
       te::FieldType::kLong, te::FieldType::kShort,  te::FieldType::kNumber,    te::FieldType::kMoney,
       te::FieldType::kLogical, te::FieldType::kDate, te::FieldType::kTime, te::FieldType::kTimestamp,
@@ -43,7 +44,7 @@ TEST_F(SqlExecutorTest, CreateMapsTypesAndMakesTheFiles) {
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(all->Fields()[i].type, expected[i]) << i;
   EXPECT_EQ(all->Fields()[8].size, 5);
   EXPECT_EQ(all->Fields()[9].size, 30);
-  std::unique_ptr<te::Table> kassa = te::Table::Open(Path("Kassa0"));
+  std::unique_ptr<te::Table> kassa = te::Table::Open(platform::FilePath(Path("Kassa0")));
   EXPECT_EQ(kassa->KeyFieldCount(), 3);
 }
 
@@ -135,9 +136,9 @@ TEST_F(SqlExecutorTest, InsertSelectStopsAtACharacterTheTargetsCodePageLacks) {
     def.codePage = 1252;
     def.sortOrder = 0x4C;
     def.sortName = QStringLiteral("DBWINUS0");
-    te::Table::Create(Path("S.DB"), def);
+    te::Table::Create(platform::FilePath(Path("S.DB")), def);
     {
-      std::unique_ptr<te::Table> s = te::Table::Open(Path("S.DB"), te::OpenOptions{true, {}});
+      std::unique_ptr<te::Table> s = te::Table::Open(platform::FilePath(Path("S.DB")), te::OpenOptions{true, {}});
       int n = 0;
       for (const char* text : c.texts) s->Add({++n, QDate(2024, 3, 1), QString::fromUtf8(text)});
       s->Close();
@@ -208,7 +209,7 @@ TEST_F(SqlExecutorTest, InsertSelectIntoAnEmptyTableSpansBatches) {
   const long rows = static_cast<long>(te::kInsertBatch) + 1000;
   for (const bool repeated : {true, false}) {
     SCOPED_TRACE(repeated ? "a key repeated at the end" : "all keys distinct");
-    te::Table::Create(Path("Kassa.DB"), [] {
+    te::Table::Create(platform::FilePath(Path("Kassa.DB")), [] {
       te::TableDef def;
       def.fields = {{QStringLiteral("Kassanr"), te::FieldType::kLong, 0},
                     {QStringLiteral("Datum"), te::FieldType::kDate, 0},
@@ -216,7 +217,7 @@ TEST_F(SqlExecutorTest, InsertSelectIntoAnEmptyTableSpansBatches) {
       return def;
     }());
     {
-      std::unique_ptr<te::Table> kassa = te::Table::Open(Path("Kassa.DB"), te::OpenOptions{true, {}});
+      std::unique_ptr<te::Table> kassa = te::Table::Open(platform::FilePath(Path("Kassa.DB")), te::OpenOptions{true, {}});
       for (long i = 0; i < rows; ++i) {
         kassa->Add({te::Value(std::int64_t{repeated && i == rows - 1 ? 0 : i}), te::Value(QDate(2026, 1, 1)),
                     te::Value(QStringLiteral("V"))});

@@ -75,7 +75,7 @@ class KassaTest : public TablesTest {
   // The rows of Kassa after checking that it has the new layout and its
   // records come in key order.
   static std::set<SaleRow> NewKassaRows(const QString& password = QString()) {
-    std::unique_ptr<te::Table> t = te::Table::Open(KassaDb(), te::OpenOptions{false, password});
+    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(KassaDb()), te::OpenOptions{false, password});
     const auto& f = t->Fields();
     EXPECT_EQ(f.size(), 5u);
     if (f.size() != 5u) return {};
@@ -104,7 +104,7 @@ class KassaTest : public TablesTest {
   // Beside Kassa (whatever its layout, with fields Vara and Datum): an index
   // on Datum, one over Vara and Datum, and validity checks.
   void AddIndexesAndChecks() {
-    std::unique_ptr<te::Table> t = te::Table::Open(KassaDb());
+    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(KassaDb()));
     enginetest::BuildIndex(*t, Path("Kassa.X02"), QStringLiteral("Datum"), {t->FieldIndex(QStringLiteral("Datum"))});
     enginetest::BuildIndex(*t, Path("Kassa.XG0"), QStringLiteral("VaraDatum"),
                            {t->FieldIndex(QStringLiteral("Vara")), t->FieldIndex(QStringLiteral("Datum"))}, true);

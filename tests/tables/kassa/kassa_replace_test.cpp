@@ -52,7 +52,7 @@ class KassaReplaceTest : public KassaTest {
     std::erase_if(files, [](const auto& file) { return file.first.ends_with("~old"); });
     if (!newFiles_.empty() && files != newFiles_) return false;
     try {
-      std::unique_ptr<te::Table> t = te::Table::Open(KassaDb());
+      std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(KassaDb()));
       if (t->Fields().size() != 5 || t->Fields()[2].size != 20 || t->KeyFieldCount() != 3) {
         return false;
       }
@@ -69,7 +69,7 @@ class KassaReplaceTest : public KassaTest {
   // After a whole run on an old Kassa with companions: the indexes are
   // right for the new records and the validity checks kept.
   bool CompanionsCarried() const {
-    std::unique_ptr<te::Table> t = te::Table::Open(KassaDb());
+    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(KassaDb()));
     const std::vector<te::SecondaryIndexDef> defs = te::ListSecondaryIndexes(*t);
     bool right = defs.size() == 2 && layout_.ReadFile("Morvalla/Kassa.VAL") == kValidityChecks;
     for (const te::SecondaryIndexDef& d : defs) right = right && te::CheckSecondaryIndex(*t, d).isEmpty();
@@ -153,7 +153,7 @@ TEST_F(KassaReplaceTest, KassaInUseByAnotherProgramIsRefusedBeforeAnythingMoves)
       {"the table's lock file",
        [] {
          static platform::File lock;
-         platform::File::Open(Path("Kassa.LCK"), platform::kAccessReadWrite, platform::kShareNone,
+         platform::File::Open(platform::FilePath(Path("Kassa.LCK")), platform::kAccessReadWrite, platform::kShareNone,
                               platform::Disposition::kCreateAlways, &lock);
        }},
   };
@@ -182,13 +182,13 @@ TEST_F(KassaReplaceTest, ReadOnlyKassaIsRefusedBeforeAnythingMoves) {
     SCOPED_TRACE(file);
     ResetDirectory();
     tk::WriteOldKassa(KassaDb(), SomeSales());
-    ASSERT_EQ(platform::SetReadOnly(Path(file), true), platform::kOk);
+    ASSERT_EQ(platform::SetReadOnly(platform::FilePath(Path(file)), true), platform::kOk);
     oldFiles_ = OldKassaFiles();
     const QString failure = FailureOf([] { Run(); });
     EXPECT_TRUE(failure.startsWith(QStringLiteral("Table is read only.")));
     EXPECT_TRUE(failure.contains(Path(file))) << failure.toStdString();
     EXPECT_TRUE(IsCompleteOld());
-    ASSERT_EQ(platform::SetReadOnly(Path(file), false), platform::kOk);
+    ASSERT_EQ(platform::SetReadOnly(platform::FilePath(Path(file)), false), platform::kOk);
     Run();
     EXPECT_TRUE(IsCompleteNew());
   }
@@ -212,7 +212,7 @@ TEST_F(KassaReplaceTest, AFailedStepLeavesTheOldOrTheNewTableAndTheNextRunFinish
         {
           platform::ScopedFaultReset reset;
           platform::FaultInjector::FailNthOf(op, n, platform::kErrorAccessDenied);
-          failure = FailureOf([this] { tk::ReplaceTable(KassaDb(), Path("Kassa0.DB")); });
+          failure = FailureOf([this] { tk::ReplaceTable(platform::FilePath(KassaDb()), platform::FilePath(Path("Kassa0.DB"))); });
           counted = platform::FaultInjector::Counted();
         }
         if (counted < n) break;
@@ -227,7 +227,7 @@ TEST_F(KassaReplaceTest, AFailedStepLeavesTheOldOrTheNewTableAndTheNextRunFinish
           Run();
         } else {
           EXPECT_EQ(failure, QStringLiteral("(no failure)"));
-          te::Table::Open(KassaDb());  // the next open removes what is left
+          te::Table::Open(platform::FilePath(KassaDb()));  // the next open removes what is left
           ExpectNoLeftOvers();
         }
         newFiles_.clear();
@@ -251,7 +251,7 @@ TEST_F(KassaReplaceTest, AReplacementAndItsRecoveryKilledAtAnyCallLeaveOldOrNew)
     for (long n = 1;; ++n) {
       ResetDirectory();
       SetUpTables(companions);
-      const auto replace = [this] { tk::ReplaceTable(KassaDb(), Path("Kassa0.DB")); };
+      const auto replace = [this] { tk::ReplaceTable(platform::FilePath(KassaDb()), platform::FilePath(Path("Kassa0.DB"))); };
       if (testsupport::RunKilledBeforeCall(n, replace) != testsupport::KillOutcome::kKilled) break;
       ++kills;
       const std::map<std::string, QByteArray> killed = Snapshot();
@@ -259,9 +259,9 @@ TEST_F(KassaReplaceTest, AReplacementAndItsRecoveryKilledAtAnyCallLeaveOldOrNew)
         SCOPED_TRACE(::testing::Message() << (companions ? "with companions, " : "") << "killed before call " << n
                                           << ", recovery killed before call " << k);
         Restore(killed);
-        const auto recover = [this] { te::RecoverFileChange(KassaDb()); };
+        const auto recover = [this] { te::RecoverFileChange(platform::FilePath(KassaDb())); };
         const bool recoveryKilled = testsupport::RunKilledBeforeCall(k, recover) == testsupport::KillOutcome::kKilled;
-        te::RecoverFileChange(KassaDb());
+        te::RecoverFileChange(platform::FilePath(KassaDb()));
         ExpectNoLeftOvers();
         const bool old = IsCompleteOld();
         EXPECT_TRUE(old || IsCompleteNew());
@@ -328,7 +328,7 @@ TEST_F(KassaReplaceTest, RecoveryWaitsForAnotherProcessHoldingTheTable) {
   SetUpTables();
   // Killed at its first move into place: the change is committed, the old
   // .DB is aside and the new one waits under Kassa0's name.
-  const auto replace = [this] { tk::ReplaceTable(KassaDb(), Path("Kassa0.DB")); };
+  const auto replace = [this] { tk::ReplaceTable(platform::FilePath(KassaDb()), platform::FilePath(Path("Kassa0.DB"))); };
   ASSERT_EQ(testsupport::RunKilledBeforeCall(
                 2, replace, [](platform::SystemCall call) { return call == platform::SystemCall::kRenameNoReplace; }),
             testsupport::KillOutcome::kKilled);
@@ -338,12 +338,12 @@ TEST_F(KassaReplaceTest, RecoveryWaitsForAnotherProcessHoldingTheTable) {
   auto holder = testsupport::ChildProcess::Start(
       {"sh", "-c", "exec 3<\"$0\"; echo holding; exec cat", layout_.Host("Morvalla/Kassa0.DB")});
   ASSERT_TRUE(holder->WaitForLine("holding")) << holder->Diagnostics();
-  const QString failure = FailureOf([] { te::Table::Open(KassaDb()); });
+  const QString failure = FailureOf([] { te::Table::Open(platform::FilePath(KassaDb())); });
   EXPECT_TRUE(failure.startsWith(QStringLiteral("Table is busy.\r\nFile: C:\\Morvalla\\Kassa0.DB"))) << failure.toStdString();
   EXPECT_EQ(before, Snapshot());
 
   holder.reset();
-  te::Table::Open(KassaDb());
+  te::Table::Open(platform::FilePath(KassaDb()));
   newFiles_.clear();
   EXPECT_TRUE(IsCompleteNew());
   ExpectNoLeftOvers();

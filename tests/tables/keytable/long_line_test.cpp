@@ -98,7 +98,7 @@ TEST_F(LongLineReader, OverLongLinesComeBackCutDown) {
   layout_.WriteFile("Morvalla/Lines.txt", "1,2," + vara + "\r\n" + Many(' ', 200000) +
                                               "3,4,Te\ra\x1a" + vara + "\n5,6,C");
   kt::KeyTextReader reader;
-  reader.Open(tablestest::kDir + QStringLiteral("\\Lines.txt"));
+  reader.Open(platform::FilePath(tablestest::kDir + QStringLiteral("\\Lines.txt")));
   QList<QByteArray> lines;
   QByteArrayView line;
   while (reader.ReadLine(&line)) lines << line.toByteArray();
