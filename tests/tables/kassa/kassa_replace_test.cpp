@@ -30,7 +30,7 @@ class KassaReplaceTest : public KassaTest {
     oldFiles_ = OldKassaFiles();
     tables::TQuery query(QStringLiteral("Query1"));
     const auto edit = [](const QStringList& lines) { return lines.join(u'\n'); };
-    EXPECT_TRUE(tk::MakeKassa0(query, platform::Folder::Resolve(kDir), edit, te::TableFiles(Path("Kassa.DB"))).isEmpty());
+    EXPECT_TRUE(tk::MakeKassa0(query, platform::Folder::Resolve(kDir), edit, te::TableFiles(platform::FilePath(Path("Kassa.DB")))).isEmpty());
     newFiles_.clear();
     for (const auto& [name, bytes] : Snapshot()) {
       if (name.rfind("Kassa0.", 0) == 0) newFiles_["Kassa." + name.substr(7)] = bytes;
@@ -291,9 +291,9 @@ TEST_F(KassaReplaceTest, AKassa0LeftByAKilledRunIsAlreadyLikeTheOldTable) {
   def.minVersion = 12;
   def.codePage = 850;
   def.password = QStringLiteral("123");
-  te::Table::Create(KassaDb(), def);
+  te::Table::Create(platform::FilePath(KassaDb()), def);
   {
-    std::unique_ptr<te::Table> t = te::Table::Open(KassaDb(), te::OpenOptions{true, def.password});
+    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(KassaDb()), te::OpenOptions{true, def.password});
     for (const tk::Sale& s : SomeSales()) t->Add({s.kassanr, s.datum, s.vara, s.antal, s.summa});
     t->Close();
   }
@@ -306,11 +306,11 @@ TEST_F(KassaReplaceTest, AKassa0LeftByAKilledRunIsAlreadyLikeTheOldTable) {
     SCOPED_TRACE(::testing::Message() << "killed before call " << n);
     Restore(before);
     if (testsupport::RunKilledBeforeCall(n, [] { Run(); }) != testsupport::KillOutcome::kKilled) break;
-    te::RecoverFileChange(KassaDb());
-    te::RecoverFileChange(Path("Kassa0.DB"));
+    te::RecoverFileChange(platform::FilePath(KassaDb()));
+    te::RecoverFileChange(platform::FilePath(Path("Kassa0.DB")));
     if (!layout_.Exists("Morvalla/Kassa0.DB")) continue;
     ++made;
-    std::unique_ptr<te::Table> t = te::Table::Open(Path("Kassa0.DB"), te::OpenOptions{false, def.password});
+    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(Path("Kassa0.DB")), te::OpenOptions{false, def.password});
     const te::TableHeader& h = t->Header();
     EXPECT_EQ(h.fields.size(), 5u);
     EXPECT_EQ(h.version, 12);
