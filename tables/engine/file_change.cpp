@@ -199,6 +199,13 @@ platform::FilePath JournalName(const platform::FilePath& db) { return db.Sibling
 platform::FilePath ScratchName(const platform::FilePath& file) { return file.Sibling(file.Leaf() + kScratchSuffix); }
 platform::FilePath AsideName(const platform::FilePath& file) { return file.Sibling(file.Leaf() + kAsideSuffix); }
 
+QString NameBeforeChange(const QString& leaf) {
+  for (const QString& suffix : {kScratchSuffix, kAsideSuffix}) {
+    if (leaf.endsWith(suffix, Qt::CaseInsensitive)) return leaf.chopped(suffix.size());
+  }
+  return QString();
+}
+
 // ------------------------------------------------------------ FileChange
 
 FileChange::FileChange(platform::FilePath db) : db_(std::move(db)) {}

@@ -151,5 +151,8 @@ QString UnfinishedChange(const platform::FilePath& db);
 platform::FilePath JournalName(const platform::FilePath& db);
 platform::FilePath ScratchName(const platform::FilePath& file);
 platform::FilePath AsideName(const platform::FilePath& file);
+// The name a file under a scratch or aside name stands for ("Kassa.X02" for
+// "Kassa.X02~new"); empty for any other name.
+QString NameBeforeChange(const QString& leaf);
 
 }  // namespace tables::engine

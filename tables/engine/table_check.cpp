@@ -155,9 +155,7 @@ bool IsLeftOver(const QString& name, const QString& stem) {
       rest.compare(QStringLiteral("~X"), Qt::CaseInsensitive) == 0) {
     return true;
   }
-  for (const QString& suffix : {QStringLiteral("~new"), QStringLiteral("~old")}) {
-    if (rest.endsWith(suffix, Qt::CaseInsensitive) && IsTableEnding(rest.chopped(suffix.size()))) return true;
-  }
+  if (const QString changed = NameBeforeChange(rest); !changed.isEmpty() && IsTableEnding(changed)) return true;
   return (rest.endsWith(u'~') || rest.endsWith(u'-')) && IsCompanionExtension(rest.chopped(1));
 }
 

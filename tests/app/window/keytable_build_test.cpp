@@ -32,16 +32,22 @@ std::vector<te::Record> ReadThroughEngine() {
   return out;
 }
 
-using KeyTableBuildWindow = KeyTableWindow;
+class KeyTableBuildWindow : public KeyTableWindow {
+ protected:
+  // "Skapa Tangenter" pressed, and only its one message shown.
+  void BuildExpectingCreated() {
+    messages_.clear();
+    Click6();
+    EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
+    EXPECT_EQ(messages_, QStringList{kCreated});
+  }
+};
 
 TEST_F(KeyTableBuildWindow, BuildsTheTableTwiceTheSame) {
   WriteKeys("1,12,Kaffe\r\n1,13,Kaffe, stor\r\n2,$A,Te\r\n3,1,ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n");
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    messages_.clear();
-    Click6();
-    EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
-    EXPECT_EQ(messages_, QStringList{kCreated});
+    BuildExpectingCreated();
     EXPECT_EQ(form_->Memo2->toPlainText(),
               QStringLiteral("CREATE TABLE Tangenter ( Kassanr Integer,\nTangent Integer, Vara Char(20)) "));
     EXPECT_EQ(form_->Query1.Text(),
@@ -202,10 +208,7 @@ TEST_F(KeyTableBuildWindow, ABuildAfterMovingToAnotherFolderBuildsThere) {
   ASSERT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
   ASSERT_TRUE(form_->Table1.Active());
 
-  messages_.clear();
-  Click6();
-  EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
-  EXPECT_EQ(messages_, QStringList{kCreated});
+  BuildExpectingCreated();
   EXPECT_EQ(form_->Table1.DatabaseName(), QStringLiteral("C:\\Annan"));
   EXPECT_EQ(layout_.ReadFile("Morvalla/Tangenter.DB"), morvalla);
   std::unique_ptr<te::Table> annan = te::Table::Open(platform::FilePath(QStringLiteral("C:\\Annan\\Tangenter.DB")));
@@ -251,10 +254,7 @@ TEST_F(KeyTableBuildWindow, TheOldTableGoesWithAllItsFiles) {
   WriteKeys("1,1,Kaffe\r\n");
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    messages_.clear();
-    Click6();
-    EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
-    EXPECT_EQ(messages_, QStringList{kCreated});
+    BuildExpectingCreated();
     for (const char* gone : {"PX", "X03", "Y03", "VAL"}) {
       EXPECT_FALSE(layout_.Exists(std::string("Morvalla/Tangenter.") + gone)) << gone;
     }
