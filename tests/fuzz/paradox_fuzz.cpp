@@ -64,13 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   try {
     std::unique_ptr<te::Table> table =
-        te::Table::Open(QStringLiteral("C:\\F.DB"), te::OpenOptions{false, QStringLiteral("123")});
+        te::Table::Open(platform::FilePath(QStringLiteral("C:\\F.DB")), te::OpenOptions{false, QStringLiteral("123")});
     std::unique_ptr<te::Cursor> cursor = table->Scan();
     te::Record record;
     while (cursor->Next(&record)) {
     }
     if (table->KeyFieldCount() > 0) {
-      (void)te::ReadPrimaryIndex(QStringLiteral("C:\\F.PX"), table->Header());
+      (void)te::ReadPrimaryIndex(table->Path().Sibling(QStringLiteral("F.PX")), table->Header());
     }
   } catch (const platform::Exception&) {
   }
