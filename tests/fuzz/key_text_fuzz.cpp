@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const qsizetype longLine =
       data[0] < 64 && (data[0] & 1) ? 16 : tables::keytable::KeyTextReader::kDefaultLongLine;
   tables::keytable::KeyTextReader reader(bufferSize, longLine);
-  reader.Open(QStringLiteral("C:\\Tangenter.txt"));
+  reader.Open(platform::FilePath(QStringLiteral("C:\\Tangenter.txt")));
   std::size_t count = 0;
   QByteArrayView line;
   while (reader.ReadLine(&line)) {
