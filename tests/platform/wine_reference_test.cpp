@@ -40,7 +40,7 @@ using namespace platform;
 
 // ------------------------------------------------------------------ layout
 
-struct DriveSpec {
+struct DriveCase {
   char letter;
   const char* folder;    // below the layout's folder
   const char* declared;  // type in system.reg, or null
@@ -48,7 +48,7 @@ struct DriveSpec {
 };
 
 // The layout's drives; the prefix's own C: and Z: stay as they are.
-const DriveSpec kDrives[] = {
+const DriveCase kDrives[] = {
     {'d', "d", "hd", "Kassadata"},
     {'e', "e", "cdrom", "Skiva"},
     {'f', "f", "floppy", "Diskett"},
@@ -63,7 +63,7 @@ std::string Devices() { return testsupport::WinePeerPrefix() + "/dosdevices"; }
 
 std::string DriveValues() {
   std::string values;
-  for (const DriveSpec& drive : kDrives) {
+  for (const DriveCase& drive : kDrives) {
     if (drive.declared != nullptr) {
       values += std::string("\"") + drive.letter + ":\"=\"" + drive.declared + "\"\n";
     }
@@ -126,7 +126,7 @@ void BuildLayout() {
                     fs::perm_options::add, ignored);
   }
   fs::remove_all(root, ignored);
-  for (const DriveSpec& drive : kDrives) {
+  for (const DriveCase& drive : kDrives) {
     const std::string folder = root + "/" + drive.folder;
     if (std::string(drive.folder) != "missing") fs::create_directories(folder);
     if (drive.label != nullptr) Write(folder + "/.windows-label", std::string(drive.label) + "\n");

@@ -9,10 +9,10 @@ namespace tools {
 namespace {
 
 // getopt_long's codes for the long options, above every character it
-// returns itself ('?' for wrong usage); specs[i] is kFirstSpec + i.
+// returns itself ('?' for wrong usage); known[i] is kFirstKnown + i.
 constexpr int kHelp = 0x100;
 constexpr int kVersion = 0x101;
-constexpr int kFirstSpec = 0x102;
+constexpr int kFirstKnown = 0x102;
 
 void PrintUsageLine(const ToolText& text, FILE* to) { std::fprintf(to, "Usage: %s %s\n", text.program, text.synopsis); }
 
@@ -41,14 +41,14 @@ int WrongUsage(const ToolText& text, const std::string& why) {
 
 }  // namespace
 
-CommandLine ReadCommandLine(int argc, char** argv, const ToolText& text, const std::vector<OptionSpec>& specs,
+CommandLine ReadCommandLine(int argc, char** argv, const ToolText& text, const std::vector<KnownOption>& known,
                             std::size_t operandCount) {
   std::vector<option> table;
   table.push_back({"help", no_argument, nullptr, kHelp});
   table.push_back({"version", no_argument, nullptr, kVersion});
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    table.push_back({specs[i].name, specs[i].takesValue ? required_argument : no_argument, nullptr,
-                     kFirstSpec + static_cast<int>(i)});
+  for (std::size_t i = 0; i < known.size(); ++i) {
+    table.push_back({known[i].name, known[i].takesValue ? required_argument : no_argument, nullptr,
+                     kFirstKnown + static_cast<int>(i)});
   }
   table.push_back({nullptr, 0, nullptr, 0});
 
@@ -68,9 +68,9 @@ CommandLine ReadCommandLine(int argc, char** argv, const ToolText& text, const s
     if (code == -1) break;
     if (code == kHelp) return {{}, {}, Help(text)};
     if (code == kVersion) return {{}, {}, Version(text)};
-    const std::size_t spec = static_cast<std::size_t>(code - kFirstSpec);
-    if (code < kFirstSpec || spec >= specs.size()) return {{}, {}, WrongUsage(text, {})};  // getopt_long said what
-    line.options[specs[spec].name] = optarg != nullptr ? optarg : "";
+    const std::size_t which = static_cast<std::size_t>(code - kFirstKnown);
+    if (code < kFirstKnown || which >= known.size()) return {{}, {}, WrongUsage(text, {})};  // getopt_long said what
+    line.options[known[which].name] = optarg != nullptr ? optarg : "";
   }
   for (int i = optind; i < count; ++i) line.operands.emplace_back(words[static_cast<std::size_t>(i)]);
   if (line.operands.size() < operandCount) return {{}, {}, WrongUsage(text, "missing operand")};

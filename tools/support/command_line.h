@@ -23,7 +23,7 @@ struct ToolText {
   const char* help;      // what --help prints after the usage line
 };
 
-struct OptionSpec {
+struct KnownOption {
   const char* name;  // without the leading "--"
   bool takesValue;
 };
@@ -40,9 +40,9 @@ struct CommandLine {
   bool Has(const char* option) const { return options.count(option) != 0; }
 };
 
-// Reads argv with the options `specs` (--help and --version come on top) and
+// Reads argv with the options `known` (--help and --version come on top) and
 // exactly `operandCount` operands.
-CommandLine ReadCommandLine(int argc, char** argv, const ToolText& text, const std::vector<OptionSpec>& specs,
+CommandLine ReadCommandLine(int argc, char** argv, const ToolText& text, const std::vector<KnownOption>& known,
                             std::size_t operandCount);
 
 }  // namespace tools
