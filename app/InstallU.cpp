@@ -228,20 +228,21 @@ void TForm2::FormActivate() {
   SetDBDir(Edit1->text());
   // A data directory that does not exist leaves the current directory as it
   // was; later relative names then refer to that one.
-  platform::SetCurrentDir(DBDir);
+  platform::Environment& env = platform::Environment::Current();
+  platform::SetCurrentDirectory(env, DBDir);
   Query1.SetDatabaseName(DataDirectory());
   // What a killed save of the text pane left behind there.
-  textfiles::RemoveUnfinishedSavesIn(DataDirectory().Path());
+  textfiles::RemoveUnfinishedSavesIn(DataDirectory());
 
   // The existence test alone picks the file: a "Logo.jpg" that cannot be
   // decoded fails without falling back, and so does one that is a folder,
   // a device or a pipe.
-  Image1->LoadFromFile(platform::NameExists(platform::FilePath(kLogoFile)) ? kLogoFile : kFallbackLogoFile);
+  Image1->LoadFromFile(platform::NameExists(platform::ResolveFile(kLogoFile, env)) ? kLogoFile : kFallbackLogoFile);
 
   for (const QString& folder : kRequiredFolders) {
-    const platform::FilePath path(folder);
+    const platform::FilePath path = platform::ResolveFile(folder, env);
     if (platform::DirectoryExists(path)) continue;
-    platform::ForceDirectories(folder);
+    platform::ForceDirectories(folder, env);
     messages::InformationMessage((platform::DirectoryExists(path) ? kFolderCreated : kFolderNotCreated) +
                        folder);
   }
@@ -318,7 +319,7 @@ void TForm2::DirectoryListBox1DblClick(QObject*) {
 
 void TForm2::SetDBDir(const QString& name) {
   DBDir = name;
-  dataDirectory_ = platform::Folder::Resolve(name);
+  dataDirectory_ = platform::Folder::Resolve(name, platform::Environment::Current());
 }
 
 void TForm2::FileListBox1DblClick(QObject*) {

@@ -18,6 +18,7 @@
 #include "app/browser/directory_list_box.h"
 #include "app/browser/drive_combo_box.h"
 #include "app/browser/file_list_box.h"
+#include "platform/environment.h"
 #include "platform/folder.h"
 #include "tables/dataset.h"
 #include "app/dbgrid/dbgrid.h"
@@ -152,7 +153,7 @@ class TForm2 : public QWidget, private textfiles::TextPaneView {
 
   // Until the activation sets DBDir: the current directory when the window
   // was made.
-  platform::Folder dataDirectory_ = platform::Folder::Resolve(QString());
+  platform::Folder dataDirectory_ = platform::Folder::Resolve(QString(), platform::Environment::Current());
   bool firstActivationStarted_ = false;
   bool firstActivationRun_ = false;
   textfiles::TextPaneController textPane_{this};

@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "platform/winpath.h"
 
 namespace app {
@@ -35,9 +36,9 @@ bool LowColourDisplay() {
 void TPicture::LoadFromFile(const QString& name) {
   const Kind kind = KindOf(name);
   QByteArray bytes;
-  if (platform::ErrorCode code = platform::ReadFileBytes(platform::FilePath(name), platform::kShareRead, &bytes);
-      code != platform::kOk) {
-    throw platform::EFOpenError::ForFile(platform::ExpandFileName(name), code);
+  const platform::FilePath file = platform::ResolveFile(name, platform::Environment::Current());
+  if (platform::ErrorCode code = platform::ReadFileBytes(file, platform::kShareRead, &bytes); code != platform::kOk) {
+    throw platform::EFOpenError::ForFile(file.Name(), code);
   }
   if (kind == Kind::kJpeg) {
     const JpegHeader header = ReadJpegHeader(bytes);

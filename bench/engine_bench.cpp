@@ -23,6 +23,7 @@ extern "C" {
 
 #include "platform/environment.h"
 #include "tables/engine/table.h"
+#include "tests/support/win_names.h"
 
 namespace te = tables::engine;
 
@@ -59,8 +60,8 @@ void OursAppend(const std::string& dir) {
   te::TableDef def;
   def.fields = {{QStringLiteral("Id"), te::FieldType::kLong, 4}, {QStringLiteral("Ref"), te::FieldType::kLong, 4},
                  {QStringLiteral("Text"), te::FieldType::kAlpha, 20}};
-  te::Table::Create(platform::FilePath(name), def);
-  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(name), te::OpenOptions{true, {}});
+  te::Table::Create(testsupport::WinFile(name), def);
+  std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(name), te::OpenOptions{true, {}});
   te::Record r(3);
   for (int i = 0; i < kRecords; ++i) {
     r[0] = i;
@@ -117,8 +118,8 @@ void OursKeyed(const std::string& dir) {
   def.fields = {{QStringLiteral("Id"), te::FieldType::kLong, 4}, {QStringLiteral("Day"), te::FieldType::kDate, 4},
                  {QStringLiteral("Name"), te::FieldType::kAlpha, 20}};
   def.keyFields = 3;
-  te::Table::Create(platform::FilePath(name), def);
-  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(name), te::OpenOptions{true, {}});
+  te::Table::Create(testsupport::WinFile(name), def);
+  std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(name), te::OpenOptions{true, {}});
   te::Record r(3);
   for (int k : perm) {
     const Key key = KeyOf(k);
@@ -149,7 +150,7 @@ void SqliteKeyed(const std::string& dir) {
 }
 
 void OursScan(const std::string& dir) {
-  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(Win(dir + "/append.db")));
+  std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(Win(dir + "/append.db")));
   std::unique_ptr<te::Cursor> c = t->Scan();
   te::Record r;
   long long sum = 0;

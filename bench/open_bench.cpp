@@ -17,6 +17,7 @@
 #include "platform/folder.h"
 #include "tables/dataset.h"
 #include "tables/engine/table.h"
+#include "tests/support/win_names.h"
 
 namespace te = tables::engine;
 
@@ -29,10 +30,10 @@ void Build(const QString& name, int records) {
   def.fields = {{QStringLiteral("Kassanr"), te::FieldType::kLong, 4},
                  {QStringLiteral("Tangent"), te::FieldType::kLong, 4},
                  {QStringLiteral("Vara"), te::FieldType::kAlpha, 20}};
-  te::Table::Create(platform::FilePath(name), def);
+  te::Table::Create(testsupport::WinFile(name), def);
   te::OpenOptions options;
   options.write = true;
-  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(name), options);
+  std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(name), options);
   for (int i = 0; i < records; ++i) t->Add({i % 40, i, QStringLiteral("Vara %1").arg(i)});
   t->Close();
 }
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
   Build(Win(dir + "/Large.DB"), 1000000);
 
   tables::TQuery query(QStringLiteral("Query1"));
-  query.SetDatabaseName(platform::Folder::Resolve(Win(dir)));
+  query.SetDatabaseName(testsupport::WinFolder(Win(dir)));
   std::vector<double> small, large;
   for (int i = 0; i < 201; ++i) {
     small.push_back(OpenAndRead(query, QStringLiteral("Small")));

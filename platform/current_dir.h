@@ -25,12 +25,4 @@ ErrorCode CheckDirectory(const Environment& env, const QString& path, const QStr
 // (and changes nothing) when it is not a folder that can be entered.
 ErrorCode SetCurrentDirectory(Environment& env, const QString& path);
 
-// Shorthands on the current environment.
-inline ErrorCode SetCurrentDir(const QString& path) {
-  return SetCurrentDirectory(Environment::Current(), path);
-}
-inline ErrorCode CheckDir(const QString& path, const QString& base, QString* directory) {
-  return CheckDirectory(Environment::Current(), path, base, directory);
-}
-
 }  // namespace platform

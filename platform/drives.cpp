@@ -222,38 +222,37 @@ ScopedDriveSources::ScopedDriveSources(DriveSources sources) : previous_(Slot())
 
 ScopedDriveSources::~ScopedDriveSources() { Slot() = std::move(previous_); }
 
-std::uint32_t GetLogicalDrives() {
+std::uint32_t GetLogicalDrives(const DriveLayout& layout) {
   std::uint32_t mask = 0;
-  for (char letter : Environment::Current().Layout().Letters()) mask |= 1u << (letter - 'a');
+  for (char letter : layout.Letters()) mask |= 1u << (letter - 'a');
   return mask;
 }
 
-DriveType GetDriveType(QChar letter) {
+DriveType GetDriveType(const DriveLayout& layout, QChar letter) {
   if (letter.unicode() >= 128 || !letter.isLetter()) return kDriveNoRootDir;
-  return FactsOf(Environment::Current().Layout(), static_cast<char>(letter.unicode())).type;
+  return FactsOf(layout, static_cast<char>(letter.unicode())).type;
 }
 
 ErrorCode CheckMedium(const DriveLayout& layout, char letter) {
   return HasMedium(FactsOf(layout, letter)) ? kOk : kErrorNotReady;
 }
 
-ErrorCode GetVolumeInformation(const QString& root, VolumeInfo* info) {
+ErrorCode GetVolumeInformation(const DriveLayout& layout, const QString& root, VolumeInfo* info) {
   *info = VolumeInfo();
-  const Environment& env = Environment::Current();
   const QChar letter = winpath::DriveLetterOf(root);
   bool removable = false;
   if (!letter.isNull()) {
-    const DriveFacts facts = FactsOf(env.Layout(), static_cast<char>(letter.unicode()));
+    const DriveFacts facts = FactsOf(layout, static_cast<char>(letter.unicode()));
     if (!HasMedium(facts)) return kErrorNotReady;
     removable = facts.type == kDriveRemovable;
   }
   std::string host;
-  if (ErrorCode error = env.ToHost(winpath::RootOf(root), &host); error != kOk) return error;
+  if (ErrorCode error = layout.ToHost(winpath::RootOf(root), false, &host); error != kOk) return error;
   if (!IsFolder(host)) {
     // A drive whose folder is missing still answers, with no label: what
     // it lacks is its root directory (GetDriveType says so).
     if (!letter.isNull() && winpath::ComponentsBelowRoot(root).isEmpty() &&
-        !env.Layout().HostRootOfDrive(static_cast<char>(letter.unicode())).empty()) {
+        !layout.HostRootOfDrive(static_cast<char>(letter.unicode())).empty()) {
       info->casePreserved = true;
       return kOk;
     }
@@ -281,11 +280,10 @@ ErrorCode GetVolumeInformation(const QString& root, VolumeInfo* info) {
   return kOk;
 }
 
-ErrorCode GetRemoteName(QChar letter, QString* remoteName) {
+ErrorCode GetRemoteName(const DriveLayout& layout, QChar letter, QString* remoteName) {
   remoteName->clear();
   if (letter.unicode() >= 128 || !letter.isLetter()) return kErrorNotConnected;
-  const DriveFacts facts =
-      FactsOf(Environment::Current().Layout(), static_cast<char>(letter.unicode()));
+  const DriveFacts facts = FactsOf(layout, static_cast<char>(letter.unicode()));
   if (facts.type != kDriveRemote || !facts.mount ||
       !IsRemoteFileSystem(facts.mount->fsType)) {
     return kErrorNotConnected;

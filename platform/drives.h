@@ -79,11 +79,11 @@ class ScopedDriveSources {
   DriveSources previous_;
 };
 
-// Bit 0 for a up to bit 25 for z, one for each link of the current layout.
-std::uint32_t GetLogicalDrives();
+// Bit 0 for a up to bit 25 for z, one for each link of `layout`.
+std::uint32_t GetLogicalDrives(const DriveLayout& layout);
 
-// The kind of drive `letter` (either case) of the current layout.
-DriveType GetDriveType(QChar letter);
+// The kind of drive `letter` (either case) of `layout`.
+DriveType GetDriveType(const DriveLayout& layout, QChar letter);
 
 struct VolumeInfo {
   QString label;
@@ -93,11 +93,11 @@ struct VolumeInfo {
 // The volume of `root` ("c:\" or "\\server\share\"). kErrorNotReady for a
 // drive without a medium. A removable drive's label is never read: it shows
 // as empty.
-ErrorCode GetVolumeInformation(const QString& root, VolumeInfo* info);
+ErrorCode GetVolumeInformation(const DriveLayout& layout, const QString& root, VolumeInfo* info);
 
-// The remote name of network drive `letter` ("\\server\share"), or
-// kErrorNotConnected when the drive is not a connected network drive.
-ErrorCode GetRemoteName(QChar letter, QString* remoteName);
+// The remote name of network drive `letter` of `layout` ("\\server\share"),
+// or kErrorNotConnected when the drive is not a connected network drive.
+ErrorCode GetRemoteName(const DriveLayout& layout, QChar letter, QString* remoteName);
 
 // kErrorNotReady when drive `letter` of `layout` is a removable or CD-ROM
 // drive without a medium, else kOk. Entering a drive asks this first.

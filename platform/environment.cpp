@@ -171,10 +171,10 @@ QString DriveLayout::ToWindows(const std::string& hostPath) const {
 // ---------------------------------------------------------------- Environment
 
 Environment::Environment(DriveLayout layout, const std::string& hostStartDirectory)
-    : layout_(std::move(layout)) {
-  current_ = layout_.ToWindows(hostStartDirectory);
+    : layout_(std::make_shared<const DriveLayout>(std::move(layout))) {
+  current_ = layout_->ToWindows(hostStartDirectory);
   if (current_.isEmpty()) {
-    const char first = layout_.Letters().empty() ? 'c' : layout_.Letters().front();
+    const char first = layout_->Letters().empty() ? 'c' : layout_->Letters().front();
     current_ = QString(QChar(first).toUpper()) + QStringLiteral(":\\");
   }
 }
@@ -209,11 +209,11 @@ QString Environment::ExpandFileName(const QString& name) const {
 }
 
 ErrorCode Environment::ToHost(const QString& name, std::string* hostPath) const {
-  return MapToHost(ExpandFileName(name), false, hostPath);
+  return layout_->ToHost(ExpandFileName(name), false, hostPath);
 }
 
 ErrorCode Environment::ToHostFolder(const QString& folder, std::string* hostPath) const {
-  return MapToHost(folder, true, hostPath);
+  return layout_->ToHost(folder, true, hostPath);
 }
 
 ErrorCode HostPathBelow(const std::string& hostFolder, const QString& relative,
@@ -226,7 +226,7 @@ ErrorCode HostPathBelow(const std::string& hostFolder, const QString& relative,
   return kOk;
 }
 
-ErrorCode Environment::MapToHost(const QString& absolute, bool asFolder, std::string* hostPath) const {
+ErrorCode DriveLayout::ToHost(const QString& absolute, bool asFolder, std::string* hostPath) const {
   if (winpath::IsDevicePath(absolute)) return kErrorFileNotFound;
   const QStringList components = winpath::ComponentsBelowRoot(absolute);
   for (const QString& component : components) {
@@ -235,17 +235,17 @@ ErrorCode Environment::MapToHost(const QString& absolute, bool asFolder, std::st
   const QChar drive = winpath::DriveLetterOf(absolute);
   std::string root;
   if (!drive.isNull()) {
-    root = layout_.HostRootOfDrive(static_cast<char>(drive.unicode()));
-    if (root.empty() && !layout_.PrefixRoot().empty() && (asFolder || !components.isEmpty())) {
-      root = layout_.PrefixRoot() + "/dosdevices/" + static_cast<char>(drive.unicode()) + ":";
+    root = HostRootOfDrive(static_cast<char>(drive.unicode()));
+    if (root.empty() && !PrefixRoot().empty() && (asFolder || !components.isEmpty())) {
+      root = PrefixRoot() + "/dosdevices/" + static_cast<char>(drive.unicode()) + ":";
     }
   } else {
     const QStringList parts = winpath::UncRootOf(absolute).mid(2).split(u'\\');
-    if (parts.size() == 2) root = layout_.HostRootOfShare(parts[0], parts[1]);
-    if (root.empty() && !layout_.PrefixRoot().empty() && parts.size() == 2) {
+    if (parts.size() == 2) root = HostRootOfShare(parts[0], parts[1]);
+    if (root.empty() && !PrefixRoot().empty() && parts.size() == 2) {
       // Where the share's link would be; the share's own name then counts as
       // its first component.
-      *hostPath = ResolveBelow(layout_.PrefixRoot() + "/dosdevices/unc",
+      *hostPath = ResolveBelow(PrefixRoot() + "/dosdevices/unc",
                                QStringList(parts) + components);
       return kOk;
     }

@@ -41,6 +41,11 @@ class DriveLayout {
   // deepest match; Z: is tried last); empty when no drive holds it.
   QString ToWindows(const std::string& hostPath) const;
 
+  // The host path of the absolute Windows name `absolute`, as
+  // Environment::ToHost maps it; `asFolder` maps a drive without a link to
+  // where its link would be also at its root.
+  ErrorCode ToHost(const QString& absolute, bool asFolder, std::string* hostPath) const;
+
  private:
   struct Root {
     char letter = 0;              // 0 for a share
@@ -67,7 +72,10 @@ class Environment {
   // Replaces it (tests build their own layout); returns the previous one.
   static std::unique_ptr<Environment> Install(std::unique_ptr<Environment> env);
 
-  const DriveLayout& Layout() const { return layout_; }
+  const DriveLayout& Layout() const { return *layout_; }
+  // The same layout, for a value that maps names after this environment is
+  // gone (a Folder).
+  const std::shared_ptr<const DriveLayout>& SharedLayout() const { return layout_; }
 
   // The current directory, "X:\..." or "\\server\share\...", spelled as it
   // was set (letter case included), without a trailing separator except at a
@@ -96,9 +104,7 @@ class Environment {
   ErrorCode ToHostFolder(const QString& folder, std::string* hostPath) const;
 
  private:
-  ErrorCode MapToHost(const QString& name, bool asFolder, std::string* hostPath) const;
-
-  DriveLayout layout_;
+  std::shared_ptr<const DriveLayout> layout_;
   QString current_;
 };
 
@@ -135,14 +141,5 @@ class ScopedEnvironment {
  private:
   std::unique_ptr<Environment> previous_;
 };
-
-// Shorthands on the current environment.
-inline QString ExpandFileName(const QString& name) {
-  return Environment::Current().ExpandFileName(name);
-}
-inline QString GetCurrentDir() { return Environment::Current().CurrentDirectory(); }
-inline void SetCheckedDir(const QString& directory) {
-  Environment::Current().SetCheckedDirectory(directory);
-}
 
 }  // namespace platform

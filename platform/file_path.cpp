@@ -1,5 +1,7 @@
 #include "platform/file_path.h"
 
+#include <algorithm>
+
 #include "platform/environment.h"
 #include "platform/winpath.h"
 
@@ -24,14 +26,20 @@ FilePath::FilePath(const QString& folderName, std::string hostFolder, ErrorCode 
       hostFolder_(std::move(hostFolder)),
       folderError_(folderError) {}
 
+FilePath FilePath::Unmapped(QString name, ErrorCode error) {
+  FilePath path(QString(), std::string(), error, QString());
+  path.name_ = std::move(name);
+  return path;
+}
+
 QString FilePath::Leaf() const { return name_.mid(LeafStart(name_)); }
 
 FilePath FilePath::Sibling(const QString& leaf) const {
-  const qsizetype start = LeafStart(name_);
-  if (!Anchored()) return FilePath(name_.left(start) + leaf);
+  const qsizetype start = std::max(LeafStart(name_), anchorLength_);
+  if (!Anchored()) return Unmapped(name_.left(start) + leaf, folderError_);
   QString relative;
   if (!FoldBelowFolder(name_.mid(anchorLength_, start - anchorLength_) + leaf, &relative)) {
-    return FilePath(name_.left(start) + leaf);  // a device: no file of the folder
+    return Unmapped(name_.left(start) + leaf, kErrorFileNotFound);  // a device
   }
   return FilePath(name_.left(anchorLength_), hostFolder_, folderError_, relative);
 }
@@ -39,18 +47,12 @@ FilePath FilePath::Sibling(const QString& leaf) const {
 FilePath FilePath::Parent() const { return Sibling(QString()); }
 
 bool FilePath::EndsWithSeparator() const {
-  if (name_.isEmpty() || !winpath::IsSeparator(name_.back())) return false;
-  if (Anchored()) return name_.size() > anchorLength_;
-  return !winpath::ComponentsBelowRoot(ExpandFileName(name_)).isEmpty();
+  return Anchored() && name_.size() > anchorLength_ && winpath::IsSeparator(name_.back());
 }
 
 ErrorCode FilePath::ToHost(std::string* hostPath) const {
-  if (Anchored()) {
-    if (folderError_ != kOk) return folderError_;
-    return HostPathBelow(hostFolder_, name_.mid(anchorLength_), hostPath);
-  }
-  if (name_.isEmpty()) return kErrorPathNotFound;
-  return Environment::Current().ToHost(name_, hostPath);
+  if (folderError_ != kOk) return folderError_;
+  return HostPathBelow(hostFolder_, name_.mid(anchorLength_), hostPath);
 }
 
 bool FoldBelowFolder(const QString& relative, QString* folded) {

@@ -4,6 +4,7 @@
 
 #include "platform/environment.h"
 #include "platform/faults.h"
+#include "platform/folder.h"
 #include "platform/share_locks.h"
 #include "platform/syscalls.h"
 #include "platform/winpath.h"
@@ -383,12 +384,12 @@ ErrorCode SyncFolder(const FilePath& folder) {
   return sys::Sync(fd.get()) == 0 ? kOk : ErrorFromErrno(errno);
 }
 
-ErrorCode CreateDir(const QString& name) {
+ErrorCode CreateDir(const FilePath& name) {
   std::string host;
-  if (ErrorCode error = FilePath(name).ToHost(&host); error != kOk) return error;
+  if (ErrorCode error = name.ToHost(&host); error != kOk) return error;
   // A drive or share root is never made: a share the layout lacks resolves
   // to where its link would be.
-  if (winpath::ComponentsBelowRoot(ExpandFileName(name)).isEmpty()) return kErrorAccessDenied;
+  if (winpath::ComponentsBelowRoot(name.Name()).isEmpty()) return kErrorAccessDenied;
   if (ErrorCode fault = FaultInjector::Check(FileOp::kCreateFolder); fault != kOk) return fault;
   if (sys::Mkdir(host.c_str(), 0777) == 0) return kOk;
   const int err = errno;
@@ -407,16 +408,17 @@ ErrorCode CreateHostDirectories(const std::string& hostFolder) {
   return ErrorFromErrno(errno);
 }
 
-ErrorCode ForceDirectories(const QString& name) {
-  const QString absolute = ExpandFileName(name);
-  if (DirectoryExists(FilePath(absolute))) return kOk;
-  const QString root = winpath::RootOf(absolute);
+ErrorCode ForceDirectories(const QString& name, const Environment& env) {
+  const QString absolute = env.ExpandFileName(name);
+  if (DirectoryExists(ResolveFile(absolute, env))) return kOk;
+  const Folder root = Folder::Resolve(winpath::RootOf(absolute), env);
   const QStringList parts = winpath::ComponentsBelowRoot(absolute);
   if (parts.isEmpty()) return kErrorPathNotFound;
-  QString path = root;
+  QString below;
   for (const QString& part : parts) {
-    path = winpath::Join(path, part);
-    if (DirectoryExists(FilePath(path))) continue;
+    below = below.isEmpty() ? part : below + u'\\' + part;
+    const FilePath path = root.File(below);
+    if (DirectoryExists(path)) continue;
     if (ErrorCode error = CreateDir(path); error != kOk && error != kErrorAlreadyExists) {
       return error;
     }

@@ -33,6 +33,8 @@
 
 namespace platform {
 
+class Environment;
+
 enum Access : unsigned { kAccessRead = 1, kAccessWrite = 2, kAccessReadWrite = 3 };
 enum Share : unsigned { kShareNone = 0, kShareRead = 1, kShareWrite = 2, kShareDelete = 4 };
 // Who owns a file and who may use it: what a file that takes another's place
@@ -134,12 +136,14 @@ ErrorCode LinkTarget(const FilePath& name, std::string* hostPath);
 // or deleted in it are found so after a power cut.
 ErrorCode SyncFolder(const FilePath& folder);
 
-ErrorCode CreateDir(const QString& name);
+// Creates the folder; a drive's or share's root is never made.
+ErrorCode CreateDir(const FilePath& name);
 // Creates the host folder and every missing parent (for the user's own data
 // folder, which no drive need reach).
 ErrorCode CreateHostDirectories(const std::string& hostFolder);
-// Creates the folder and every missing parent.
-ErrorCode ForceDirectories(const QString& name);
+// Creates the folder `name`, a Windows name made absolute against `env`'s
+// current directory, and every missing parent.
+ErrorCode ForceDirectories(const QString& name, const Environment& env);
 ErrorCode DeleteFile(const FilePath& name);
 ErrorCode DeleteHostFile(const std::string& hostPath);
 ErrorCode RemoveDir(const FilePath& name);

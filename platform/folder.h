@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -15,16 +16,20 @@
 
 namespace platform {
 
+class DriveLayout;
+class Environment;
+
 class Folder {
  public:
-  // `name` made absolute against the current directory now: an empty name is
-  // the current directory, and a bare drive ("C:") that drive's root, never
-  // the drive's own current directory. Nothing is normalised beyond the
-  // system's full-path rule (winpath::Expand), and nothing tests that the
-  // folder exists. Its host folder is found now, through the current
-  // Environment; when there is none (a drive without a layout, a forbidden
-  // character), every file in it fails as its name would.
-  static Folder Resolve(const QString& name);
+  // `name` made absolute against `env`'s current directory now: an empty
+  // name is the current directory, and a bare drive ("C:") that drive's
+  // root, never the drive's own current directory. Nothing is normalised
+  // beyond the system's full-path rule (winpath::Expand), and nothing tests
+  // that the folder exists. Its host folder is found now, through `env`'s
+  // drive layout, which the folder keeps for names that lead out of it;
+  // when there is none (a drive without a layout, a forbidden character),
+  // every file in it fails as its name would.
+  static Folder Resolve(const QString& name, const Environment& env);
   // A folder of the host, by its host path (absolute, without "." or ".."
   // components), whether or not a drive reaches it. Its name and the names
   // of its files are shown as host paths ("/srv/data/Kassa.DB").
@@ -41,25 +46,40 @@ class Folder {
   // directory) becomes a file. A name without a root is the folder, one
   // separator and the name, folded by the full-path rule; a name with a
   // drive or a leading separator is made absolute with the folder as the
-  // current directory ("C:x", "\x", "D:\x"). A result that lies outside a
-  // folder of a drive is a plain Windows name.
+  // current directory ("C:x", "\x", "D:\x"). A result that lies outside the
+  // folder is anchored at the root of its drive, mapped through the layout
+  // the folder was resolved through.
   FilePath File(const QString& name) const;
   // The folder itself, as the file operations take it (for listing it).
   FilePath Itself() const { return File(QString()); }
 
  private:
-  Folder(QString name, QString absolute, std::string host, ErrorCode hostError, bool onHost)
+  friend FilePath ResolveFile(const QString& name, const Environment& env);
+  // `absolute`, a full Windows name, anchored at the root of its drive or
+  // share.
+  static FilePath AtRoot(const QString& absolute, const DriveLayout& layout);
+
+  Folder(QString name, QString absolute, std::string host, ErrorCode hostError,
+         std::shared_ptr<const DriveLayout> layout)
       : name_(std::move(name)),
         absolute_(std::move(absolute)),
         host_(std::move(host)),
         hostError_(hostError),
-        onHost_(onHost) {}
+        layout_(std::move(layout)) {}
 
   QString name_;
   QString absolute_;  // always ends with a separator
   std::string host_;
   ErrorCode hostError_;
-  bool onHost_;  // made by OfHost: absolute_ is a host path
+  std::shared_ptr<const DriveLayout> layout_;  // null when made by OfHost: absolute_ is a host path
 };
+
+// The file or folder that the Windows name `name` names, made absolute
+// against `env`'s current directory now and anchored at the root of its
+// drive or share: for the edges that are handed a whole name (the window's
+// fixed names, the text pane's files, the tests). An empty name names
+// nothing (kErrorPathNotFound), a device nothing of the layer's
+// (kErrorFileNotFound).
+FilePath ResolveFile(const QString& name, const Environment& env);
 
 }  // namespace platform

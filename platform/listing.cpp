@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/environment.h"
 #include "platform/faults.h"
 #include "platform/syscalls.h"
 
@@ -73,12 +72,11 @@ bool WildcardPattern::Matches(QStringView name) const {
 
 namespace {
 
-ErrorCode Find(const QString& dir, const QString& pattern, std::vector<FoundEntry>* found,
+ErrorCode Find(const FilePath& dir, const QString& pattern, std::vector<FoundEntry>* found,
                unsigned wanted, bool foldersOnly) {
   found->clear();
   std::string host;
-  if (dir.isEmpty()) return kErrorPathNotFound;
-  if (ErrorCode error = Environment::Current().ToHost(dir, &host); error != kOk) return error;
+  if (ErrorCode error = dir.ToHost(&host); error != kOk) return error;
   if (ErrorCode fault = FaultInjector::Check(FileOp::kRead); fault != kOk) return fault;
   const ScopedFd folder(sys::Open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return CodeForOpenDir(errno);
@@ -117,12 +115,12 @@ ErrorCode Find(const QString& dir, const QString& pattern, std::vector<FoundEntr
 
 }  // namespace
 
-ErrorCode FindEntries(const QString& dir, const QString& pattern, std::vector<FoundEntry>* found,
+ErrorCode FindEntries(const FilePath& dir, const QString& pattern, std::vector<FoundEntry>* found,
                       unsigned wanted) {
   return Find(dir, pattern, found, wanted, false);
 }
 
-ErrorCode FindFolders(const QString& dir, const QString& pattern, std::vector<FoundEntry>* found,
+ErrorCode FindFolders(const FilePath& dir, const QString& pattern, std::vector<FoundEntry>* found,
                       unsigned wanted) {
   return Find(dir, pattern, found, wanted, true);
 }

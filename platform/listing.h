@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/file_path.h"
 
 namespace platform {
 
@@ -52,20 +53,19 @@ class WildcardPattern {
 inline constexpr unsigned kAllAttributes =
     kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory | kAttrArchive;
 
-// The entries of folder `dir` (a Windows name, made absolute against the
-// current directory) that match `pattern`, without "." and "..", in the
+// The entries of folder `dir` that match `pattern`, without "." and "..", in the
 // host's order. A pattern that matches nothing is no failure. Passes the
 // fault injector as one read.
 //
 // Only the attributes in `wanted` are sure to be reported: leaving out
 // kAttrReadOnly spares a status call per entry, which counts in folders of
 // many thousands of files.
-ErrorCode FindEntries(const QString& dir, const QString& pattern, std::vector<FoundEntry>* found,
+ErrorCode FindEntries(const FilePath& dir, const QString& pattern, std::vector<FoundEntry>* found,
                       unsigned wanted = kAllAttributes);
 
 // The same, for the folders among the entries only; files are passed over
 // without asking for their attributes.
-ErrorCode FindFolders(const QString& dir, const QString& pattern, std::vector<FoundEntry>* found,
+ErrorCode FindFolders(const FilePath& dir, const QString& pattern, std::vector<FoundEntry>* found,
                       unsigned wanted = kAllAttributes);
 
 }  // namespace platform

@@ -126,8 +126,11 @@ const platform::Folder& DatabaseFolder(const platform::Folder& folder) {
   return folder;
 }
 
-platform::Folder TDataSet::Directory() const {
-  return database_ ? DatabaseFolder(*database_) : platform::Folder::Resolve(QString());
+const platform::Folder& TDataSet::Directory() const {
+  // A data set never falls back to the current directory: which folder that
+  // is depends on what ran before.
+  if (!database_) engine::ThrowEngineErrorWith(engine::kSqlNoDatabase, {});
+  return DatabaseFolder(*database_);
 }
 
 void TDataSet::BuildFields(const std::vector<engine::FieldDef>& defs) {

@@ -90,8 +90,8 @@ class TDataSet {
   // none was set.
   QString DatabaseName() const { return database_ ? database_->Name() : QString(); }
   // The folder of the tables, resolved by the caller. A name containing ":"
-  // or "\" names a directory of tables; another one fails at the first
-  // operation (see DatabaseFolder). The same name is taken with its new
+  // or "\" names a directory of tables; another one, or none set, fails at
+  // the first operation (see DatabaseFolder). The same name is taken with its new
   // folder; another name only while the data set is closed.
   void SetDatabaseName(const platform::Folder& folder);
 
@@ -129,9 +129,8 @@ class TDataSet {
   virtual const engine::Record* CurrentRecord() const = 0;
   // The record being edited, or nullptr when none is.
   virtual engine::Record* EditRecord() { return nullptr; }
-  // The folder of the tables: the one set, or the current directory now
-  // while none was set.
-  platform::Folder Directory() const;
+  // The folder of the tables set; fails while none was set.
+  const platform::Folder& Directory() const;
 
  private:
   QString name_;

@@ -107,15 +107,16 @@ Replaced Replace(const QString& target, const std::string& hostTarget, const QBy
 }
 
 // How a host path is shown: its Windows name where a drive reaches it.
-QString Shown(const std::string& host) {
-  const QString windows = platform::Environment::Current().Layout().ToWindows(host);
+QString Shown(const std::string& host, const platform::DriveLayout& layout) {
+  const QString windows = layout.ToWindows(host);
   return windows.isEmpty() ? QString::fromStdString(host) : windows;
 }
 
 // A copy of `old`, the target's text, flushed: beside the target when
 // `beside`, else (or when that fails) in the user's data folder. Only the
 // operator may read it. Throws EFCreateError naming the last copy tried.
-std::unique_ptr<OwnFile> KeepCopy(const std::string& hostTarget, const QByteArray& old, bool beside) {
+std::unique_ptr<OwnFile> KeepCopy(const std::string& hostTarget, const QByteArray& old, bool beside,
+                                  const platform::DriveLayout& layout) {
   std::vector<std::string> folders;
   if (beside) folders.push_back(hostTarget.substr(0, hostTarget.find_last_of('/')));
   folders.push_back(OwnDataFolder());
@@ -134,13 +135,13 @@ std::unique_ptr<OwnFile> KeepCopy(const std::string& hostTarget, const QByteArra
     if (error == kOk) error = copy->Handle().Close();
     if (error == kOk) return copy;
   }
-  throw platform::EFCreateError::ForFile(Shown(tried), error);
+  throw platform::EFCreateError::ForFile(Shown(tried, layout), error);
 }
 
 // The new text written over the old one in `file`, the open target, with a
 // copy of the old text kept until the new one is on the device.
 void RewriteInPlace(File& file, const QString& target, const std::string& hostTarget, const QByteArray& bytes,
-                    bool copyBeside) {
+                    bool copyBeside, const platform::DriveLayout& layout) {
   std::uint64_t size = 0;
   ErrorCode error = file.Size(&size);
   QByteArray old(static_cast<qsizetype>(size), Qt::Uninitialized);
@@ -149,24 +150,24 @@ void RewriteInPlace(File& file, const QString& target, const std::string& hostTa
   if (error != kOk) throw platform::EFCreateError::ForFile(target, error);
   old.resize(static_cast<qsizetype>(got));
 
-  const std::unique_ptr<OwnFile> copy = KeepCopy(hostTarget, old, copyBeside);
+  const std::unique_ptr<OwnFile> copy = KeepCopy(hostTarget, old, copyBeside, layout);
   RefuseWhenHeld(target, hostTarget);
   error = WriteAndFlush(file, bytes);
   if (error == kOk) error = file.Close();
   if (error == kOk) return;  // the copy goes
   if (file.IsOpen() && WriteAndFlush(file, old) == kOk) throw platform::EWriteError();
   copy->Keep();
-  throw platform::EWriteError::KeptCopy(target, Shown(copy->Host()));
+  throw platform::EWriteError::KeptCopy(target, Shown(copy->Host(), layout));
 }
 
 }  // namespace
 
-void SaveFileBytes(const QString& name, const QByteArray& bytes) {
-  const QString target = platform::ExpandFileName(name);
+void SaveFileBytes(const platform::FilePath& name, const QByteArray& bytes, const platform::DriveLayout& layout) {
+  const QString& target = name.Name();
   // Through a link the bytes go to the file it leads to, which is saved in
   // its own folder; the link stays as it is.
   std::string hostTarget;
-  if (ErrorCode error = platform::LinkTarget(platform::FilePath(target), &hostTarget); error != kOk) {
+  if (ErrorCode error = platform::LinkTarget(name, &hostTarget); error != kOk) {
     throw platform::EFCreateError::ForFile(target, error);
   }
 
@@ -190,13 +191,13 @@ void SaveFileBytes(const QString& name, const QByteArray& bytes) {
     throw platform::EFCreateError::ForFile(target, error);
   }
   if (ownership.links > 1) {
-    RewriteInPlace(guard, target, hostTarget, bytes, true);
+    RewriteInPlace(guard, target, hostTarget, bytes, true, layout);
     return;
   }
   switch (Replace(target, hostTarget, bytes, &ownership)) {
     case Replaced::kDone: return;
-    case Replaced::kCannotKeepOwner: RewriteInPlace(guard, target, hostTarget, bytes, true); return;
-    case Replaced::kFolderTakesNoNewFile: RewriteInPlace(guard, target, hostTarget, bytes, false); return;
+    case Replaced::kCannotKeepOwner: RewriteInPlace(guard, target, hostTarget, bytes, true, layout); return;
+    case Replaced::kFolderTakesNoNewFile: RewriteInPlace(guard, target, hostTarget, bytes, false, layout); return;
   }
 }
 

@@ -34,12 +34,14 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
+
+#include "platform/environment.h"
+#include "platform/file_path.h"
 
 namespace textfiles {
 
-// Writes `bytes` to the file `name` (a Windows name, made absolute against
-// the current directory).
-void SaveFileBytes(const QString& name, const QByteArray& bytes);
+// Writes `bytes` to the file `name`. A copy that a failure leaves is named
+// by its Windows name in `layout` where a drive reaches it.
+void SaveFileBytes(const platform::FilePath& name, const QByteArray& bytes, const platform::DriveLayout& layout);
 
 }  // namespace textfiles

@@ -66,8 +66,7 @@ void RemoveUnfinishedSaves(const std::string& hostTarget) {
   }
 }
 
-void RemoveUnfinishedSavesIn(const QString& folder) {
-  const platform::Folder dir = platform::Folder::Resolve(folder);
+void RemoveUnfinishedSavesIn(const platform::Folder& dir) {
   for (const QString& name : {texts::kSettingsFile, tables::keytable::kKeyTextFile}) {
     std::string hostTarget;
     if (platform::LinkTarget(dir.File(name), &hostTarget) == platform::kOk) RemoveUnfinishedSaves(hostTarget);

@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "platform/folder.h"
+
 namespace textfiles {
 
 // The host path of a new file for a save of `hostTarget`, beside it.
@@ -31,7 +33,7 @@ std::string OwnDataFolder();
 // removal that fails is left for the next time.
 void RemoveUnfinishedSaves(const std::string& hostTarget);
 // The same for the files the pane saves ("Dagrapport.ini", "Tangenter.txt")
-// in the folder `folder` (a Windows name), as the program starts there.
-void RemoveUnfinishedSavesIn(const QString& folder);
+// in `folder`, as the program starts there.
+void RemoveUnfinishedSavesIn(const platform::Folder& folder);
 
 }  // namespace textfiles

@@ -23,12 +23,12 @@ EInvalidOperation EInvalidOperation::TextExceedsMemoCapacity() {
   return EInvalidOperation(QStringLiteral("Text exceeds memo capacity"));
 }
 
-QString LoadTextFile(const QString& name) {
+QString LoadTextFile(const platform::FilePath& name) {
   File file;
-  if (ErrorCode error = File::Open(platform::FilePath(name), platform::kAccessRead, platform::kShareRead,
+  if (ErrorCode error = File::Open(name, platform::kAccessRead, platform::kShareRead,
                                    platform::Disposition::kOpenExisting, &file);
       error != kOk) {
-    throw platform::EFOpenError::ForFile(platform::ExpandFileName(name), error);
+    throw platform::EFOpenError::ForFile(name.Name(), error);
   }
   std::uint64_t size = 0;
   if (file.Size(&size) != kOk) throw platform::EReadError();
@@ -45,14 +45,14 @@ QString LoadTextFile(const QString& name) {
 
   QString text;
   if (!DecodeFileBytes(bytes, &text)) {
-    throw EInvalidUtf8::ForFile(platform::ExpandFileName(name));
+    throw EInvalidUtf8::ForFile(name.Name());
   }
   if (text.size() > kMemoCapacity) throw EInvalidOperation::TextExceedsMemoCapacity();
   return text;
 }
 
-void SaveTextFile(const QString& name, QStringView text) {
-  SaveFileBytes(name, EncodeForFile(text));
+void SaveTextFile(const platform::FilePath& name, QStringView text, const platform::DriveLayout& layout) {
+  SaveFileBytes(name, EncodeForFile(text), layout);
 }
 
 }  // namespace textfiles

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringView>
 
+#include "platform/environment.h"
 #include "platform/exceptions.h"
+#include "platform/file_path.h"
 
 namespace textfiles {
 
@@ -44,13 +46,13 @@ class EInvalidOperation : public platform::Exception {
 // Throws EFOpenError (open failed: the absolute name and the system's text),
 // EReadError (reading failed), EInvalidUtf8, and EInvalidOperation "Text
 // exceeds memo capacity" beyond kMemoCapacity.
-QString LoadTextFile(const QString& name);
+QString LoadTextFile(const platform::FilePath& name);
 
 // Writes `text` to the named file in the ANSI code page, without a mark and
 // with its line breaks as held, as SaveFileBytes does (file_save.h: the file
 // keeps its owner, group and permission bits; on any failure it keeps its
 // old text, or the failure names the copy that holds it). The text itself
 // never fails.
-void SaveTextFile(const QString& name, QStringView text);
+void SaveTextFile(const platform::FilePath& name, QStringView text, const platform::DriveLayout& layout);
 
 }  // namespace textfiles

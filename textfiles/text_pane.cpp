@@ -2,6 +2,7 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "tables/keytable/key_text_files.h"
 #include "textfiles/file_save.h"
 #include "textfiles/pane_texts.h"
@@ -70,7 +71,8 @@ void TextPaneController::Save(PaneButton button) {
   const int answer = view_->AskQuestion(t.question);
   view_->SetPaneVisible(false);
   if (answer == 1) {
-    SaveFileBytes(t.savedFile, view_->PaneFileBytes());
+    const platform::Environment& env = platform::Environment::Current();
+    SaveFileBytes(platform::ResolveFile(t.savedFile, env), view_->PaneFileBytes(), env.Layout());
   } else {
     view_->Inform(texts::kNotSaved);
   }
@@ -79,9 +81,10 @@ void TextPaneController::Save(PaneButton button) {
 void TextPaneController::Load(const QString& name, Origin origin) {
   // Until the load succeeds, an existing file's failed load leaves the pane
   // with a text that is not that file's. A missing file changes nothing.
-  if (platform::NameExists(platform::FilePath(name))) origin_ = Origin::kUnknown;
-  const QString fullName = platform::ExpandFileName(name);
-  const QString text = LoadTextFile(name);
+  const platform::FilePath file = platform::ResolveFile(name, platform::Environment::Current());
+  if (platform::NameExists(file)) origin_ = Origin::kUnknown;
+  const QString& fullName = file.Name();
+  const QString text = LoadTextFile(file);
   if (text != view_->PaneText()) view_->SetPaneText(text);
   origin_ = origin;
   originName_ = fullName;
@@ -110,7 +113,7 @@ QString TextPaneController::RefusalReason(PaneButton button) const {
   }
   // The right kind of file; it must also be the very file (settings) or lie
   // in the same folder (key texts) as the file about to be written.
-  const QString target = platform::ExpandFileName(TextsOf(button).savedFile);
+  const QString target = platform::Environment::Current().ExpandFileName(TextsOf(button).savedFile);
   const bool same = button == PaneButton::kSettings
                         ? SameName(originName_, target)
                         : SameName(FolderOf(originName_), FolderOf(target));

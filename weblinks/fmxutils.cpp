@@ -6,6 +6,7 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "platform/shell.h"
 #include "platform/winpath.h"
 
@@ -26,12 +27,14 @@ int ShellOpenFile(const QString& file, const QString& parameters, const QString&
                   int showCommand) {
   (void)parameters;
   (void)showCommand;
-  platform::Environment& env = platform::Environment::Current();
+  // Names come as a Windows program hands them to the shell: against the
+  // process's drives and current directory as they are now.
+  const platform::Environment& env = platform::Environment::Current();
 
   std::string hostDirectory;
   if (!directory.isEmpty()) {
-    if (env.ToHost(directory, &hostDirectory) != platform::kOk ||
-        !platform::DirectoryExists(platform::FilePath(directory))) {
+    const platform::FilePath folder = platform::ResolveFile(directory, env);
+    if (folder.ToHost(&hostDirectory) != platform::kOk || !platform::DirectoryExists(folder)) {
       return kShellPathNotFound;
     }
   }
@@ -42,9 +45,9 @@ int ShellOpenFile(const QString& file, const QString& parameters, const QString&
                              ? file
                              : platform::winpath::Join(directory, file);
     std::string hostPath;
-    const platform::FilePath path(name);
+    const platform::FilePath path = platform::ResolveFile(name, env);
     if (!platform::FileExists(path) && !platform::DirectoryExists(path)) return kShellFileNotFound;
-    if (env.ToHost(name, &hostPath) != platform::kOk) return kShellFileNotFound;
+    if (path.ToHost(&hostPath) != platform::kOk) return kShellFileNotFound;
     target = QString::fromStdString(hostPath);
   }
 

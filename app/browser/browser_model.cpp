@@ -10,6 +10,7 @@
 #include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "platform/listing.h"
 #include "platform/winpath.h"
 
@@ -19,6 +20,9 @@ namespace {
 
 // The failure for the system's code, naming the folder it concerns: the code
 // alone would not say which of the folders on the way it was.
+// The process's view of drives and folders, which the browser moves in.
+platform::Environment& Env() { return platform::Environment::Current(); }
+
 void ThrowIfFailed(platform::ErrorCode error, const QString& folder) {
   if (error != platform::kOk) throw platform::EInOutError::ForFile(static_cast<int>(error), folder);
 }
@@ -29,7 +33,7 @@ void ThrowIfFailed(platform::ErrorCode error, const QString& folder) {
 // the way to it).
 QString Checked(const QString& path, const QString& base, const QString& named = QString()) {
   QString directory;
-  ThrowIfFailed(platform::CheckDir(path, base, &directory),
+  ThrowIfFailed(platform::CheckDirectory(Env(), path, base, &directory),
                 named.isEmpty() ? platform::winpath::Expand(path, base) : named);
   return directory;
 }
@@ -37,7 +41,7 @@ QString Checked(const QString& path, const QString& base, const QString& named =
 }  // namespace
 
 BrowserModel::BrowserModel(QObject* parent) : QObject(parent) {
-  folder_ = platform::GetCurrentDir();
+  folder_ = Env().CurrentDirectory();
   fileFolder_ = folder_;
   drive_ = folder_.isEmpty() ? QChar() : folder_[0].toLower();
 }
@@ -51,7 +55,7 @@ void BrowserModel::ShowDrives() {
 }
 
 void BrowserModel::BuildDrives() {
-  entries_ = BuildDriveEntries(textCase_);
+  entries_ = BuildDriveEntries(Env().Layout(), textCase_);
   driveEntry_ = -1;
   emit DrivesChanged();
   ChooseDrive(drive_);
@@ -82,7 +86,7 @@ bool BrowserModel::SelectDrive(QChar letter) {
 
 QString BrowserModel::DriveFolder(QChar letter) const {
   if (!folder_.isEmpty() && letter.toLower() == folder_[0].toLower()) return QString();
-  return Checked(QString(letter) + u':', platform::GetCurrentDir());
+  return Checked(QString(letter) + u':', Env().CurrentDirectory());
 }
 
 // --- Folder ---
@@ -103,9 +107,9 @@ void BrowserModel::ReadFolder(const QString& directory, bool enter) {
   // cannot be listed changes nothing.
   FolderRows rows = AncestorRows(directory);
   platform::VolumeInfo volume;
-  const bool flagsRead = platform::GetVolumeInformation(RootOf(rows), &volume) == platform::kOk;
+  const bool flagsRead = platform::GetVolumeInformation(Env().Layout(), RootOf(rows), &volume) == platform::kOk;
   std::vector<platform::FoundEntry> entries;
-  ThrowIfFailed(platform::FindFolders(directory, QStringLiteral("*.*"), &entries,
+  ThrowIfFailed(platform::FindFolders(platform::ResolveFile(directory, Env()), QStringLiteral("*.*"), &entries,
                                       platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem),
                 directory);
   QStringList folders;
@@ -117,7 +121,7 @@ void BrowserModel::ReadFolder(const QString& directory, bool enter) {
   }
   platform::SortNamesIgnoringCase(&folders, true);
   for (QString& folder : folders) rows.rows.push_back({std::move(folder), FolderKind::kClosed});
-  if (enter) platform::SetCheckedDir(directory);
+  if (enter) Env().SetCheckedDirectory(directory);
   preservesCase_ = flagsRead && (volume.casePreserved || volume.caseSensitive);
   caseSensitive_ = flagsRead && volume.caseSensitive;
   folder_ = directory;
@@ -127,15 +131,15 @@ void BrowserModel::ReadFolder(const QString& directory, bool enter) {
 
 void BrowserModel::OpenFolder(const QString& path) {
   if (path.isEmpty() || SameFolder(path, folder_)) return;
-  const QString current = platform::GetCurrentDir();
+  const QString current = Env().CurrentDirectory();
 
   // Checked as from the drive's root where it exists: the parent, then the
   // folder from the parent.
   const QString drive = DrivePartOf(path);
   QString base = current;
-  if (!drive.isEmpty() && platform::DirectoryExists(platform::FilePath(drive + u'\\'))) {
+  if (!drive.isEmpty() && platform::DirectoryExists(platform::ResolveFile(drive + u'\\', Env()))) {
     QString root;
-    if (platform::CheckDir(drive + u'\\', base, &root) == platform::kOk) base = root;
+    if (platform::CheckDirectory(Env(), drive + u'\\', base, &root) == platform::kOk) base = root;
   }
   Checked(path, Checked(ParentOf(path), base, platform::winpath::Expand(path, base)));
 
@@ -184,7 +188,7 @@ void BrowserModel::SetMask(const QString& mask) {
 void BrowserModel::ReadFiles() {
   // Listed by its name, without entering it; a folder that cannot be entered
   // fails as entering it would.
-  Checked(fileFolder_, platform::GetCurrentDir());
+  Checked(fileFolder_, Env().CurrentDirectory());
   // The rows are replaced only once every pattern has been listed.
   SortedFileRows rows;
   {
@@ -194,7 +198,7 @@ void BrowserModel::ReadFiles() {
       std::vector<platform::FoundEntry> found;
       constexpr unsigned kWanted =
           platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
-      ThrowIfFailed(platform::FindEntries(fileFolder_, pattern, &found, kWanted), fileFolder_);
+      ThrowIfFailed(platform::FindEntries(platform::ResolveFile(fileFolder_, Env()), pattern, &found, kWanted), fileFolder_);
       QStringList names;
       names.reserve(static_cast<qsizetype>(found.size()));
       for (platform::FoundEntry& entry : found) {

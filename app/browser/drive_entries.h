@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/browser/glyphs.h"
+#include "platform/environment.h"
 
 namespace browser {
 
@@ -26,6 +27,7 @@ struct DriveEntry {
   std::optional<Glyph> glyph;
 };
 
-std::vector<DriveEntry> BuildDriveEntries(TextCase textCase);
+// The drives of `layout`.
+std::vector<DriveEntry> BuildDriveEntries(const platform::DriveLayout& layout, TextCase textCase);
 
 }  // namespace browser

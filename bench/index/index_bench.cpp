@@ -23,6 +23,7 @@
 #include "tables/engine/secondary_index.h"
 #include "tables/engine/table.h"
 #include "tables/engine/table_check.h"
+#include "tests/support/win_names.h"
 
 namespace te = tables::engine;
 
@@ -49,16 +50,16 @@ void BuildOurs(const QString& name) {
                 {QStringLiteral("Name"), te::FieldType::kAlpha, 20}, {QStringLiteral("Qty"), te::FieldType::kLong, 4},
                 {QStringLiteral("Amount"), te::FieldType::kLong, 4}};
   def.keyFields = 3;
-  te::Table::Create(platform::FilePath(name), def);
+  te::Table::Create(testsupport::WinFile(name), def);
   {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(name));
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(name));
     te::SecondaryIndexDef day;
-    day.fileName = te::Table::CompanionName(platform::FilePath(name), QStringLiteral("X02"));
+    day.fileName = te::Table::CompanionName(testsupport::WinFile(name), QStringLiteral("X02"));
     day.name = QStringLiteral("Day");
     day.fields = {1};
     te::BuildSecondaryIndex(*t, day);
   }
-  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(name), te::OpenOptions{true, {}});
+  std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(name), te::OpenOptions{true, {}});
   te::Record r(5);
   for (int i = 0; i < kRecords; ++i) {
     r[0] = i;
@@ -122,17 +123,17 @@ int main(int argc, char** argv) {
   BuildSqlite(db);
 
   const double oursIndex = Least(3, nullptr, [&] {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(name));
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(name));
     te::BuildSecondaryIndex(*t, te::ListSecondaryIndexes(*t).at(0));
   });
   const double sqliteIndex = Least(3, [&] { Exec(db, "DROP INDEX IF EXISTS kd"); },
                                    [&] { Exec(db, "CREATE INDEX kd ON k (day)"); });
   sqlite3_close(db);
   const double oursCheck = Least(3, nullptr, [&] {
-    if (!te::CheckTable(platform::FilePath(name)).findings.isEmpty()) std::exit(1);
+    if (!te::CheckTable(testsupport::WinFile(name)).findings.isEmpty()) std::exit(1);
   });
   const double oursScan = Least(3, nullptr, [&] {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(name));
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(name));
     std::unique_ptr<te::Cursor> c = t->Scan();
     te::Record r;
     long long n = 0;

@@ -35,6 +35,7 @@
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/table.h"
 #include "tables/kassa/old_layout.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -78,10 +79,10 @@ int LongLine(const std::string& dir) {
 int OldKassa(const std::string& dir, long rows) {
   const platform::ScopedEnvironment environment("", dir);
   const QString db = platform::Environment::Current().Layout().ToWindows(dir + "/Kassa.DB");
-  te::Table::Create(platform::FilePath(db), tables::kassa::OldKassaDef());
+  te::Table::Create(testsupport::WinFile(db), tables::kassa::OldKassaDef());
   te::OpenOptions options;
   options.write = true;
-  std::unique_ptr<te::Table> table = te::Table::Open(platform::FilePath(db), options);
+  std::unique_ptr<te::Table> table = te::Table::Open(testsupport::WinFile(db), options);
   constexpr long kRegisters = 40, kArticles = 25;
   const long days = (rows + kRegisters * kArticles - 1) / (kRegisters * kArticles);
   const QDate first(2000, 1, 1);
@@ -121,10 +122,10 @@ te::Record BlockSizedRow(long id) {
 // Fills `db` to the last block, then checks that one more record is
 // refused as "Table is full." and that the table reads whole afterwards.
 bool FillToTheLimit(const QString& db, bool keyed) {
-  te::Table::Create(platform::FilePath(db), BlockSizedRecord(keyed));
+  te::Table::Create(testsupport::WinFile(db), BlockSizedRecord(keyed));
   te::OpenOptions options;
   options.write = true;
-  std::unique_ptr<te::Table> table = te::Table::Open(platform::FilePath(db), options);
+  std::unique_ptr<te::Table> table = te::Table::Open(testsupport::WinFile(db), options);
   if (table->Header().Capacity() != 1) {
     std::fprintf(stderr, "a block holds %d records\n", table->Header().Capacity());
     return false;
@@ -149,7 +150,7 @@ bool FillToTheLimit(const QString& db, bool keyed) {
     std::fprintf(stderr, "one record more was not refused as a full table\n");
     return false;
   }
-  std::unique_ptr<te::Table> reread = te::Table::Open(platform::FilePath(db));
+  std::unique_ptr<te::Table> reread = te::Table::Open(testsupport::WinFile(db));
   std::unique_ptr<te::Cursor> cursor = reread->Scan();
   te::Record r;
   long count = 0;

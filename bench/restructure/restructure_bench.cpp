@@ -26,6 +26,7 @@
 #include "tables/dataset.h"
 #include "tables/kassa/old_layout.h"
 #include "tables/kassa/restructure.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ double Seconds(const std::chrono::steady_clock::time_point& start) {
 
 double OursOnce(tables::TQuery& query, const QString& dir) {
   const auto start = std::chrono::steady_clock::now();
-  tables::kassa::Restructure(query, platform::Folder::Resolve(dir), [](const QStringList& lines) { return lines.join(u'\n'); });
+  tables::kassa::Restructure(query, testsupport::WinFolder(dir), [](const QStringList& lines) { return lines.join(u'\n'); });
   const double s = Seconds(start);
   if (query.RecordCount() != kRows) {
     std::fprintf(stderr, "Kassa holds %lld rows\n", static_cast<long long>(query.RecordCount()));
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   platform::ScopedEnvironment env("", dir);
   const std::vector<tables::kassa::Sale> sales = Sales();
-  tables::kassa::WriteOldKassa(Win(dir + "/Kassa.DB"), sales);
+  tables::kassa::WriteOldKassa(testsupport::WinFile(Win(dir + "/Kassa.DB")), sales);
   sqlite3* db = nullptr;
   if (sqlite3_open((dir + "/kassa.sqlite").c_str(), &db) != SQLITE_OK) return 1;
   BuildSqlite(db, sales);

@@ -28,7 +28,7 @@ struct TableHeader;
 enum class LetterCase { kSensitive, kInsensitive, kUnknown };
 
 struct SecondaryIndexDef {
-  platform::FilePath fileName{QString()};  // the .Xnn/.XGn file
+  platform::FilePath fileName;  // the .Xnn/.XGn file
   QString name;              // .XGn: its own name; .Xnn: its field's name
   bool composite = false;    // .XGn
   std::vector<int> fields;   // the table's fields (from 0) in index order

@@ -190,7 +190,7 @@ class Table final : public RecordSource {
   void ReopenAfterReplacement();
   [[noreturn]] void Fail(std::uint16_t code, const QString& detail) const;
 
-  platform::FilePath path_{QString()};
+  platform::FilePath path_;
   platform::File file_;
   OpenOptions options_;
   bool writable_ = false;

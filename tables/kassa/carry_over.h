@@ -39,7 +39,7 @@
 namespace tables::kassa {
 
 struct OldKassa {
-  platform::FilePath db{QString()};    // Kassa.DB in the data directory
+  platform::FilePath db;    // Kassa.DB in the data directory
   std::unique_ptr<engine::Table> table;  // open for reading until the copy is made
   engine::TableHeader header;
   QString password;                 // the one that opened it; empty if none was needed

@@ -18,11 +18,11 @@ engine::TableDef OldKassaDef() {
   return def;
 }
 
-void WriteOldKassa(const QString& dbPath, const std::vector<Sale>& sales) {
-  engine::Table::Create(platform::FilePath(dbPath), OldKassaDef());
+void WriteOldKassa(const platform::FilePath& dbPath, const std::vector<Sale>& sales) {
+  engine::Table::Create(dbPath, OldKassaDef());
   engine::OpenOptions options;
   options.write = true;
-  std::unique_ptr<engine::Table> table = engine::Table::Open(platform::FilePath(dbPath), options);
+  std::unique_ptr<engine::Table> table = engine::Table::Open(dbPath, options);
   for (const Sale& s : sales) {
     table->Add({engine::Value(s.kassanr), engine::Value(s.datum), engine::Value(s.vara),
                 engine::Value(s.antal), engine::Value(s.summa)});

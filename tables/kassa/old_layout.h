@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "platform/file_path.h"
 #include "tables/engine/header.h"
 
 namespace tables::kassa {
@@ -24,6 +25,6 @@ engine::TableDef OldKassaDef();
 
 // Creates `dbPath` in the old layout holding `sales` (stored in one step;
 // fails with kKeyViolation, storing nothing, when two share a key).
-void WriteOldKassa(const QString& dbPath, const std::vector<Sale>& sales);
+void WriteOldKassa(const platform::FilePath& dbPath, const std::vector<Sale>& sales);
 
 }  // namespace tables::kassa

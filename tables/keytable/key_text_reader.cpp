@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/utf8_scan.h"
 
@@ -24,7 +23,7 @@ void KeyTextReader::Open(const platform::FilePath& name) {
   // A name that is no regular file is refused before anything waits or
   // reads; the failure names it, as the bare code would not tell which.
   if (code == platform::kErrorNotRegularFile) {
-    throw platform::EInOutError::ForFile(static_cast<int>(code), platform::ExpandFileName(name.Name()));
+    throw platform::EInOutError::ForFile(static_cast<int>(code), name.Name());
   }
   if (code != platform::kOk) throw platform::EInOutError(static_cast<int>(code));
   buffer_.resize(bufferSize_);

@@ -9,6 +9,7 @@
 #include "tables/engine/executor.h"
 #include "tables/engine/table.h"
 #include "tests/beside/holder_fixture.h"
+#include "tests/support/win_names.h"
 
 namespace besidetest {
 namespace {
@@ -45,8 +46,8 @@ const EngineCase kEngineCases[] = {
 class EngineBesideTest : public BesideSuite, public ::testing::WithParamInterface<EngineCase> {
  protected:
   void SetUp() override {
-    te::Execute(platform::Folder::Resolve(kDir), QStringLiteral("create table Kassa (Kassanr Integer, Vara Char(20), primary key (Kassanr))"));
-    te::Execute(platform::Folder::Resolve(kDir), QStringLiteral("insert into Kassa (Kassanr, Vara) values (1, 'Kaffe')"));
+    te::Execute(testsupport::WinFolder(kDir), QStringLiteral("create table Kassa (Kassanr Integer, Vara Char(20), primary key (Kassanr))"));
+    te::Execute(testsupport::WinFolder(kDir), QStringLiteral("insert into Kassa (Kassanr, Vara) values (1, 'Kaffe')"));
   }
 };
 
@@ -57,17 +58,17 @@ TEST_P(EngineBesideTest, HeldTableIsNeitherEmptiedNorDropped) {
   std::unique_ptr<testsupport::ChildProcess> holder = StartHolder(c.hold);
 
   const QString busy = QStringLiteral("Table is busy.\r\nFile: C:\\Morvalla\\") + QString::fromLatin1(c.heldFile);
-  const QString emptied = FailureOf([] { te::EmptyTableFiles(platform::FilePath(kKassa)); });
+  const QString emptied = FailureOf([] { te::EmptyTableFiles(testsupport::WinFile(kKassa)); });
   EXPECT_TRUE(emptied.startsWith(busy)) << emptied.toStdString();
-  const QString dropped = FailureOf([] { te::Execute(platform::Folder::Resolve(kDir), QStringLiteral("drop table Kassa")); });
+  const QString dropped = FailureOf([] { te::Execute(testsupport::WinFolder(kDir), QStringLiteral("drop table Kassa")); });
   EXPECT_TRUE(dropped.startsWith(busy)) << dropped.toStdString();
   const faulttest::Snapshot after = Only(Files(), {"Kassa."});
   EXPECT_EQ(before, after) << faulttest::DescribeDifference(before, after);
 
   Release(*holder);
-  te::EmptyTableFiles(platform::FilePath(kKassa));
-  EXPECT_EQ(0u, te::Table::Open(platform::FilePath(kKassa), {})->RecordCount());
-  te::Execute(platform::Folder::Resolve(kDir), QStringLiteral("drop table Kassa"));
+  te::EmptyTableFiles(testsupport::WinFile(kKassa));
+  EXPECT_EQ(0u, te::Table::Open(testsupport::WinFile(kKassa), {})->RecordCount());
+  te::Execute(testsupport::WinFolder(kDir), QStringLiteral("drop table Kassa"));
   EXPECT_FALSE(layout_.Exists("Morvalla/Kassa.DB"));
 }
 

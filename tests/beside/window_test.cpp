@@ -6,17 +6,18 @@
 #include "tables/engine/table.h"
 #include "tables/kassa/old_layout.h"
 #include "tests/beside/holder_fixture.h"
+#include "tests/support/win_names.h"
 
 namespace besidetest {
 namespace {
 
 void WriteOldKassa() {
-  tables::kassa::WriteOldKassa(QStringLiteral("C:\\Morvalla\\Kassa.DB"),
+  tables::kassa::WriteOldKassa(testsupport::WinFile(QStringLiteral("C:\\Morvalla\\Kassa.DB")),
                                {{1, QDate(2024, 3, 1), QStringLiteral("Kaffe"), 2, 50},
                                 {2, QDate(2024, 3, 2), QStringLiteral("Prinsesstårta15"), 1, 310}});
 }
 
-int FieldCount(const QString& db) { return static_cast<int>(tables::engine::Table::Open(platform::FilePath(db), {})->Fields().size()); }
+int FieldCount(const QString& db) { return static_cast<int>(tables::engine::Table::Open(testsupport::WinFile(db), {})->Fields().size()); }
 
 struct RestructCase {
   const char* name;
@@ -105,7 +106,7 @@ TEST_P(KeyTableBesideTest, HeldKeyTableIsNotDeletedAndTheNextPressCompletes) {
   Click6();
   EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
   EXPECT_EQ(messages_, QStringList{QStringLiteral("Tangent.DB skapad")});
-  EXPECT_EQ(2u, tables::engine::Table::Open(platform::FilePath(QStringLiteral("C:\\Morvalla\\Tangenter.DB")), {})->RecordCount());
+  EXPECT_EQ(2u, tables::engine::Table::Open(testsupport::WinFile(QStringLiteral("C:\\Morvalla\\Tangenter.DB")), {})->RecordCount());
 }
 
 INSTANTIATE_TEST_SUITE_P(Holders, KeyTableBesideTest, ::testing::Bool(),

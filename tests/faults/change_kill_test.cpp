@@ -37,6 +37,7 @@
 #include "tests/support/temp_layout.h"
 #include "tests/tables/engine/engine_test_util.h"
 #include "tests/tables/engine/pxpeer.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ using enginetest::ReadAll;
 
 const QString kDir = QStringLiteral("C:\\Data");
 
-platform::FilePath InData(const char* name) { return platform::Folder::Resolve(kDir).File(QString::fromLatin1(name)); }
+platform::FilePath InData(const char* name) { return testsupport::WinFolder(kDir).File(QString::fromLatin1(name)); }
 
 // Names whose byte order and letter-folded order differ between neighbours
 // ("Te" < "bulle"), so that the index over Name shows its letter case.
@@ -241,7 +242,7 @@ const std::vector<Scenario>& Scenarios() {
          s->Close();
        },
        [] {
-         te::Execute(platform::Folder::Resolve(kDir),
+         te::Execute(testsupport::WinFolder(kDir),
                      QStringLiteral("INSERT INTO T (Id, Day, Name, Qty) SELECT Id, Day, Name, Qty FROM S"));
        }},
       {"emptying", "T.DB", [] { WriteIndexedTable(Range(0, 100)); }, [] { te::Table::EmptyTable(InData("T.DB")); }},
@@ -260,7 +261,7 @@ const std::vector<Scenario>& Scenarios() {
        },
        [] { te::RepairIndexes(InData("T.DB"), QString(), te::CheckTable(InData("T.DB"))); }},
       {"DROP TABLE", "T.DB", [] { WriteIndexedTable(Range(0, 50)); },
-       [] { te::Execute(platform::Folder::Resolve(kDir), QStringLiteral("DROP TABLE T")); }},
+       [] { te::Execute(testsupport::WinFolder(kDir), QStringLiteral("DROP TABLE T")); }},
       {"Skapa Tangenter over an old table with its own indexes", "Tangenter.DB",
        [] {
          te::TableDef def;
@@ -279,7 +280,7 @@ const std::vector<Scenario>& Scenarios() {
        [] {
          tables::TQuery query(QStringLiteral("Query1"));
          tables::TTable table(QStringLiteral("Table1"));
-         tables::keytable::BuildKeyTable(query, table, platform::Folder::Resolve(kDir),
+         tables::keytable::BuildKeyTable(query, table, testsupport::WinFolder(kDir),
                                          [](const QStringList& lines) { return lines.join(u'\n'); });
          table.Close();
        },

@@ -20,6 +20,7 @@
 #include "tables/engine/file_change.h"
 #include "tests/faults/window_sweep.h"
 #include "tests/support/kill_at_call.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ const QString kDir = QStringLiteral("C:\\Morvalla");
 bool RunKilledBefore(long n) {
   const testsupport::KillOutcome outcome = testsupport::RunKilledBeforeCall(n, [] {
     tables::TQuery query(QStringLiteral("Query1"));
-    tables::kassa::Restructure(query, platform::Folder::Resolve(kDir), [](const QStringList& lines) { return lines.join(u'\n'); });
+    tables::kassa::Restructure(query, testsupport::WinFolder(kDir), [](const QStringList& lines) { return lines.join(u'\n'); });
   });
   EXPECT_NE(outcome, testsupport::KillOutcome::kFailed) << "the run failed without a kill";
   return outcome == testsupport::KillOutcome::kKilled;
@@ -68,7 +69,7 @@ TEST_F(HandlerSweep, RestructKassaKilledAtEachChangingCall) {
     ++kills;
 
     // The next open of Kassa finishes or undoes what the kill left of it.
-    te::RecoverFileChange(platform::FilePath(kDir + QStringLiteral("\\Kassa.DB")));
+    te::RecoverFileChange(testsupport::WinFile(kDir + QStringLiteral("\\Kassa.DB")));
     const Snapshot now = Files(Folder());
     const Snapshot kassa = Only(now, IsKassaFile);
     EXPECT_TRUE(kassa == oldKassa || kassa == newKassa)

@@ -15,6 +15,7 @@
 #include "tests/faults/sweep.h"
 #include "tests/support/temp_layout.h"
 #include "textfiles/text_file.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST_P(SaveSweepTest, FailsWithItsKindAndKeepsOldOrNew) {
     }
   };
   sweep.operation = [] {
-    textfiles::SaveTextFile(QStringLiteral("Tangenter.txt"), u"1,1,Te\r\n2,1,Kaka\r\n");
+    textfiles::SaveTextFile(testsupport::WinFile(QStringLiteral("Tangenter.txt")), u"1,1,Te\r\n2,1,Kaka\r\n", testsupport::Env().Layout());
   };
   std::set<FileOp> reached;
   sweep.check = [&](const faulttest::Injection& injection, const std::exception_ptr& failure) {

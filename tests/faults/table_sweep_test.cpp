@@ -16,6 +16,7 @@
 #include "tables/engine/table.h"
 #include "tests/faults/sweep.h"
 #include "tests/support/temp_layout.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -51,9 +52,9 @@ te::TableDef Definition(int keyFields) {
 
 void CreateAndStore(int keyFields, int* steps) {
   *steps = 0;
-  te::Table::Create(platform::FilePath(kName), Definition(keyFields));
+  te::Table::Create(testsupport::WinFile(kName), Definition(keyFields));
   ++*steps;
-  std::unique_ptr<te::Table> table = te::Table::Open(platform::FilePath(kName), te::OpenOptions{true, {}});
+  std::unique_ptr<te::Table> table = te::Table::Open(testsupport::WinFile(kName), te::OpenOptions{true, {}});
   table->Insert(Row(10));
   ++*steps;
   for (int i = 0; i < 20; ++i) table->Add(Row(39 - 2 * i));
@@ -75,9 +76,9 @@ TEST_P(TableSweepTest, EachStepCompletesOrLeavesTheFilesAsBefore) {
   // The files after each completed step, from a run without faults.
   std::vector<Snapshot> states = {before};
   {
-    te::Table::Create(platform::FilePath(kName), Definition(keyFields));
+    te::Table::Create(testsupport::WinFile(kName), Definition(keyFields));
     states.push_back(Files(folder));
-    std::unique_ptr<te::Table> table = te::Table::Open(platform::FilePath(kName), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> table = te::Table::Open(testsupport::WinFile(kName), te::OpenOptions{true, {}});
     table->Insert(Row(10));
     states.push_back(Files(folder));
     for (int i = 0; i < 20; ++i) table->Add(Row(39 - 2 * i));
@@ -98,7 +99,7 @@ TEST_P(TableSweepTest, EachStepCompletesOrLeavesTheFilesAsBefore) {
       std::erase_if(withoutLeftOvers, [](const auto& file) { return file.first.ends_with("~journal") || file.first.ends_with("~old"); });
       EXPECT_TRUE(withoutLeftOvers == now || injection.op == FileOp::kDelete) << "left by a failed " << faulttest::Describe(injection);
       EXPECT_EQ(withoutLeftOvers, states.back()) << "differences:" << faulttest::DescribeDifference(states.back(), now);
-      te::Table::Open(platform::FilePath(kName));
+      te::Table::Open(testsupport::WinFile(kName));
       EXPECT_EQ(Files(folder), states.back()) << "after the next open";
       return;
     }

@@ -23,6 +23,7 @@
 #include "tests/app/window/keytable_fixture.h"
 #include "tests/faults/sweep.h"
 #include "tests/tables/engine/engine_test_util.h"
+#include "tests/support/win_names.h"
 
 namespace windowsweep {
 
@@ -56,7 +57,7 @@ inline faulttest::Snapshot Files(const std::string& folder) {
 }
 
 inline std::vector<te::Record> ReadTable(const QString& path) {
-  std::unique_ptr<te::Table> table = te::Table::Open(platform::FilePath(path), te::OpenOptions());
+  std::unique_ptr<te::Table> table = te::Table::Open(testsupport::WinFile(path), te::OpenOptions());
   std::vector<te::Record> out;
   std::unique_ptr<te::Cursor> cursor = table->Scan();
   te::Record r;
@@ -127,13 +128,13 @@ inline std::vector<tables::kassa::Sale> WriteSomeKassa() {
     sales.push_back({1 + i % 3, QDate(2024, 1, 1).addDays(i / 3), vara[(i / 3) % 3], i, 25 * i});
   }
   const QString db = QStringLiteral("C:\\Morvalla\\Kassa.DB");
-  tables::kassa::WriteOldKassa(db, sales);
-  std::unique_ptr<te::Table> table = te::Table::Open(platform::FilePath(db));
+  tables::kassa::WriteOldKassa(testsupport::WinFile(db), sales);
+  std::unique_ptr<te::Table> table = te::Table::Open(testsupport::WinFile(db));
   enginetest::BuildIndex(*table, QStringLiteral("C:\\Morvalla\\Kassa.X02"), QStringLiteral("Datum"), {1});
   enginetest::BuildIndex(*table, QStringLiteral("C:\\Morvalla\\Kassa.XG0"), QStringLiteral("VaraDatum"), {2, 1}, true);
   platform::File val;
   const QByteArray checks("validity checks of Kassa");
-  EXPECT_EQ(platform::File::Open(platform::FilePath(QStringLiteral("C:\\Morvalla\\Kassa.VAL")), platform::kAccessWrite,
+  EXPECT_EQ(platform::File::Open(testsupport::WinFile(QStringLiteral("C:\\Morvalla\\Kassa.VAL")), platform::kAccessWrite,
                                  platform::kShareNone, platform::Disposition::kCreateAlways, &val),
             platform::kOk);
   EXPECT_EQ(val.WriteAt(0, checks.constData(), static_cast<std::size_t>(checks.size())), platform::kOk);

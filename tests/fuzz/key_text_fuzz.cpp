@@ -25,6 +25,7 @@
 #include "tables/keytable/key_line.h"
 #include "tables/keytable/key_text_reader.h"
 #include "tests/support/temp_layout.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const qsizetype longLine =
       data[0] < 64 && (data[0] & 1) ? 16 : tables::keytable::KeyTextReader::kDefaultLongLine;
   tables::keytable::KeyTextReader reader(bufferSize, longLine);
-  reader.Open(platform::FilePath(QStringLiteral("C:\\Tangenter.txt")));
+  reader.Open(testsupport::WinFile(QStringLiteral("C:\\Tangenter.txt")));
   std::size_t count = 0;
   QByteArrayView line;
   while (reader.ReadLine(&line)) {

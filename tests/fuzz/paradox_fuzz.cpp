@@ -25,6 +25,7 @@
 #include "tables/engine/primary_index.h"
 #include "tables/engine/table.h"
 #include "tests/support/temp_layout.h"
+#include "tests/support/win_names.h"
 
 namespace te = tables::engine;
 
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   try {
     std::unique_ptr<te::Table> table =
-        te::Table::Open(platform::FilePath(QStringLiteral("C:\\F.DB")), te::OpenOptions{false, QStringLiteral("123")});
+        te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\F.DB")), te::OpenOptions{false, QStringLiteral("123")});
     std::unique_ptr<te::Cursor> cursor = table->Scan();
     te::Record record;
     while (cursor->Next(&record)) {

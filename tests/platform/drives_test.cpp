@@ -17,6 +17,7 @@
 #include "platform/listing.h"
 #include "platform/mounts.h"
 #include "tests/support/temp_layout.h"
+#include "tests/support/win_names.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -76,7 +77,7 @@ class DriveKinds : public ::testing::Test {
 };
 
 TEST_F(DriveKinds, MaskAndTypesFollowRegistryThenMountsThenFixed) {
-  EXPECT_EQ(GetLogicalDrives(), (1u << 0) | (1u << 2) | (1u << 3) | (1u << 5) | (1u << 6) |
+  EXPECT_EQ(GetLogicalDrives(testsupport::Env().Layout()), (1u << 0) | (1u << 2) | (1u << 3) | (1u << 5) | (1u << 6) |
                                     (1u << 7) | (1u << 8) | (1u << 9) | (1u << 10));
   const struct {
     char letter;
@@ -89,8 +90,8 @@ TEST_F(DriveKinds, MaskAndTypesFollowRegistryThenMountsThenFixed) {
       {'j', kDriveFixed},      {'k', kDriveCdRom},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(GetDriveType(QChar(c.letter)), c.type) << c.letter;
-    EXPECT_EQ(GetDriveType(QChar(c.letter).toUpper()), c.type) << c.letter;
+    EXPECT_EQ(GetDriveType(testsupport::Env().Layout(), QChar(c.letter)), c.type) << c.letter;
+    EXPECT_EQ(GetDriveType(testsupport::Env().Layout(), QChar(c.letter).toUpper()), c.type) << c.letter;
   }
 }
 
@@ -98,51 +99,51 @@ TEST_F(DriveKinds, DrivesWithoutMediumReportNotReady) {
   // A declared CD-ROM whose folder exists but has nothing mounted, and a
   // declared floppy whose folder is missing.
   for (const char* path : {"k:", "K:\\", "a:\\", "A:"}) {
-    EXPECT_EQ(SetCurrentDir(QString::fromLatin1(path)), kErrorNotReady) << path;
+    EXPECT_EQ(testsupport::SetCurrentDir(QString::fromLatin1(path)), kErrorNotReady) << path;
     VolumeInfo info;
-    EXPECT_EQ(GetVolumeInformation(QString::fromLatin1(path).left(2) + u'\\', &info),
+    EXPECT_EQ(GetVolumeInformation(testsupport::Env().Layout(), QString::fromLatin1(path).left(2) + u'\\', &info),
               kErrorNotReady);
   }
-  EXPECT_EQ(GetCurrentDir(), QStringLiteral("C:\\"));
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\"));
   // A disc mounted at the folder is a medium.
   mounts_ += MountLine("11:1", folder_['k'], "udf", "/dev/sr1");
-  EXPECT_EQ(SetCurrentDir(QStringLiteral("k:")), kOk);
-  EXPECT_EQ(GetCurrentDir(), QStringLiteral("k:\\"));
+  EXPECT_EQ(testsupport::SetCurrentDir(QStringLiteral("k:")), kOk);
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("k:\\"));
   // A drive whose folder vanished and that is not removable: path errors.
-  EXPECT_EQ(SetCurrentDir(QStringLiteral("i:\\")), kErrorPathNotFound);
+  EXPECT_EQ(testsupport::SetCurrentDir(QStringLiteral("i:\\")), kErrorPathNotFound);
 }
 
 TEST_F(DriveKinds, LabelsFromLabelFileThenFileSystem) {
   std::ofstream(folder_['g'] + "/.windows-label") << "Kassadata\r\nsecond line\n";
   VolumeInfo info;
-  ASSERT_EQ(GetVolumeInformation(QStringLiteral("g:\\"), &info), kOk);
+  ASSERT_EQ(GetVolumeInformation(testsupport::Env().Layout(), QStringLiteral("g:\\"), &info), kOk);
   EXPECT_EQ(info.label, QStringLiteral("Kassadata"));
   EXPECT_TRUE(info.casePreserved);
   EXPECT_FALSE(info.caseSensitive);
-  ASSERT_EQ(GetVolumeInformation(QStringLiteral("D:\\"), &info), kOk);
+  ASSERT_EQ(GetVolumeInformation(testsupport::Env().Layout(), QStringLiteral("D:\\"), &info), kOk);
   EXPECT_EQ(info.label, QStringLiteral("KASSA_CD"));
-  ASSERT_EQ(GetVolumeInformation(QStringLiteral("c:\\"), &info), kOk);
+  ASSERT_EQ(GetVolumeInformation(testsupport::Env().Layout(), QStringLiteral("c:\\"), &info), kOk);
   EXPECT_EQ(info.label, QString());
-  EXPECT_EQ(GetVolumeInformation(QStringLiteral("q:\\"), &info), kErrorPathNotFound);
+  EXPECT_EQ(GetVolumeInformation(testsupport::Env().Layout(), QStringLiteral("q:\\"), &info), kErrorPathNotFound);
   // The removable disk in H: has a label file, and is never asked for it.
   std::ofstream(folder_['h'] + "/.windows-label") << "Sticka\n";
-  ASSERT_EQ(GetVolumeInformation(QStringLiteral("h:\\"), &info), kOk);
+  ASSERT_EQ(GetVolumeInformation(testsupport::Env().Layout(), QStringLiteral("h:\\"), &info), kOk);
   EXPECT_EQ(info.label, QString());
 }
 
 TEST_F(DriveKinds, ShortNameVolumesNeitherKeepCaseNorAreCaseSensitive) {
   mounts_ += MountLine("8:33", folder_['j'], "msdos", "/dev/sdc1");
   VolumeInfo info;
-  ASSERT_EQ(GetVolumeInformation(QStringLiteral("j:\\"), &info), kOk);
+  ASSERT_EQ(GetVolumeInformation(testsupport::Env().Layout(), QStringLiteral("j:\\"), &info), kOk);
   EXPECT_FALSE(info.casePreserved);
   EXPECT_FALSE(info.caseSensitive);
 }
 
 TEST_F(DriveKinds, RemoteNamesOnlyForConnectedNetworkDrives) {
   QString name;
-  ASSERT_EQ(GetRemoteName(QChar(u'F'), &name), kOk);
+  ASSERT_EQ(GetRemoteName(testsupport::Env().Layout(), QChar(u'F'), &name), kOk);
   EXPECT_EQ(name, QStringLiteral("\\\\fileserver\\Kassor"));
-  EXPECT_EQ(GetRemoteName(QChar(u'c'), &name), kErrorNotConnected);
+  EXPECT_EQ(GetRemoteName(testsupport::Env().Layout(), QChar(u'c'), &name), kErrorNotConnected);
   EXPECT_EQ(name, QString());
 
   const struct {
@@ -156,7 +157,7 @@ TEST_F(DriveKinds, RemoteNamesOnlyForConnectedNetworkDrives) {
   };
   for (const auto& s : sources) {
     mounts_ += MountLine("0:60", folder_['f'], s.fsType, s.source);
-    ASSERT_EQ(GetRemoteName(QChar(u'f'), &name), kOk) << s.fsType;
+    ASSERT_EQ(GetRemoteName(testsupport::Env().Layout(), QChar(u'f'), &name), kOk) << s.fsType;
     EXPECT_EQ(name, QString::fromLatin1(s.remote));
   }
 }
@@ -192,9 +193,9 @@ TEST(NetworkPaths, ShareWithoutDriveLetterIsAStartDirectory) {
   const std::string share = layout.Prefix() + "/dosdevices/unc/kassaserver/data";
   fs::create_directories(share + "/Morvalla");
   ScopedEnvironment env(layout.Prefix(), share + "/Morvalla");
-  EXPECT_EQ(GetCurrentDir(), QStringLiteral("\\\\kassaserver\\data\\Morvalla"));
-  EXPECT_EQ(SetCurrentDir(QStringLiteral("..")), kOk);
-  EXPECT_EQ(GetCurrentDir(), QStringLiteral("\\\\kassaserver\\data"));
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("\\\\kassaserver\\data\\Morvalla"));
+  EXPECT_EQ(testsupport::SetCurrentDir(QStringLiteral("..")), kOk);
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("\\\\kassaserver\\data"));
 }
 
 // ------------------------------------------------------------------ listings
@@ -221,7 +222,7 @@ TEST(Listing, AttributesFromNamesPermissionsAndDosAttribute) {
             0);
 
   std::vector<FoundEntry> found;
-  ASSERT_EQ(FindEntries(QStringLiteral("C:\\DIR"), QStringLiteral("*.INI"), &found), kOk);
+  ASSERT_EQ(FindEntries(testsupport::WinFile(QStringLiteral("C:\\DIR")), QStringLiteral("*.INI"), &found), kOk);
   std::map<QString, unsigned> attributes;
   for (const FoundEntry& entry : found) attributes[entry.name] = entry.attributes;
   const std::map<QString, unsigned> expected = {
@@ -239,7 +240,7 @@ TEST(Listing, AttributesFromNamesPermissionsAndDosAttribute) {
   // Folders alone, links followed.
   fs::create_directory_symlink(layout.Host("dir/folder.ini"), layout.Host("dir/link-to-folder"));
   fs::create_symlink(layout.Host("dir/plain.ini"), layout.Host("dir/link-to-file"));
-  ASSERT_EQ(FindFolders(QStringLiteral("C:\\dir"), QStringLiteral("*"), &found), kOk);
+  ASSERT_EQ(FindFolders(testsupport::WinFile(QStringLiteral("C:\\dir")), QStringLiteral("*"), &found), kOk);
   std::set<QString> folders;
   for (const FoundEntry& entry : found) {
     EXPECT_EQ(entry.attributes & kAttrDirectory, kAttrDirectory) << entry.name.toStdString();
@@ -253,7 +254,7 @@ TEST(Listing, PatternsRelativeNamesAndFailures) {
   for (const char* name : {"a.ini", "B.INI", "c.ini.bak", "noext", "x.txt", "ab.txt"}) {
     layout.WriteFile(std::string("dir/") + name, "x");
   }
-  ASSERT_EQ(SetCurrentDir(QStringLiteral("C:\\dir")), kOk);
+  ASSERT_EQ(testsupport::SetCurrentDir(QStringLiteral("C:\\dir")), kOk);
   const struct {
     const char* pattern;
     std::set<QString> names;
@@ -267,17 +268,17 @@ TEST(Listing, PatternsRelativeNamesAndFailures) {
   };
   for (const auto& c : cases) {
     std::vector<FoundEntry> found;
-    ASSERT_EQ(FindEntries(QStringLiteral("."), QString::fromLatin1(c.pattern), &found), kOk);
+    ASSERT_EQ(FindEntries(testsupport::WinFile(QStringLiteral(".")), QString::fromLatin1(c.pattern), &found), kOk);
     std::set<QString> names;
     for (const FoundEntry& entry : found) names.insert(entry.name);
     EXPECT_EQ(names, c.names) << c.pattern;
   }
   std::vector<FoundEntry> found;
-  EXPECT_EQ(FindEntries(QStringLiteral("C:\\missing"), QStringLiteral("*.*"), &found),
+  EXPECT_EQ(FindEntries(testsupport::WinFile(QStringLiteral("C:\\missing")), QStringLiteral("*.*"), &found),
             kErrorPathNotFound);
   ScopedFaultReset reset;
   FaultInjector::FailNthOf(FileOp::kRead, 1, kErrorNotReady);
-  EXPECT_EQ(FindEntries(QStringLiteral("."), QStringLiteral("*.*"), &found), kErrorNotReady);
+  EXPECT_EQ(FindEntries(testsupport::WinFile(QStringLiteral(".")), QStringLiteral("*.*"), &found), kErrorNotReady);
 }
 
 class Collation : public ::testing::Test {

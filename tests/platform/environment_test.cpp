@@ -7,6 +7,7 @@
 #include "platform/current_dir.h"
 #include "platform/files.h"
 #include "tests/support/temp_layout.h"
+#include "tests/support/win_names.h"
 
 namespace fs = std::filesystem;
 using platform::DriveLayout;
@@ -52,9 +53,9 @@ TEST(DriveLayout, MapsWindowsPathsToHostFoldersAndBack) {
             platform::kOk);
   EXPECT_EQ(host, layout.Prefix() + "/dosdevices/unc/nohost/s/x");
   // Neither a share nor a drive comes into being by creating its root.
-  EXPECT_EQ(platform::CreateDir(QStringLiteral("\\\\srv\\newshare")), platform::kErrorAccessDenied);
+  EXPECT_EQ(platform::CreateDir(testsupport::WinFile(QStringLiteral("\\\\srv\\newshare"))), platform::kErrorAccessDenied);
   EXPECT_FALSE(fs::exists(layout.Prefix() + "/dosdevices/unc/srv/newshare"));
-  EXPECT_EQ(platform::CreateDir(QStringLiteral("Q:\\")), platform::kErrorPathNotFound);
+  EXPECT_EQ(platform::CreateDir(testsupport::WinFile(QStringLiteral("Q:\\"))), platform::kErrorPathNotFound);
   EXPECT_FALSE(fs::exists(layout.Prefix() + "/dosdevices/q:"));
   EXPECT_EQ(platform::Environment::Current().ToHost(QStringLiteral("C:\\a|b"), &host),
             platform::kErrorInvalidName);
@@ -73,13 +74,13 @@ TEST(CurrentDirectory, SetReadAndRelativeNames) {
   testsupport::TempLayout layout;
   layout.MakeDir("Morvalla");
   layout.AddDrive('d');
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\"));
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\"));
 
   // The current directory keeps the spelling it was given, but no trailing
   // separator.
-  EXPECT_EQ(platform::SetCurrentDir(QStringLiteral("c:\\MORVALLA\\")), platform::kOk);
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("c:\\MORVALLA"));
-  EXPECT_EQ(platform::ExpandFileName(QStringLiteral("Logo.jpg")),
+  EXPECT_EQ(testsupport::SetCurrentDir(QStringLiteral("c:\\MORVALLA\\")), platform::kOk);
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("c:\\MORVALLA"));
+  EXPECT_EQ(testsupport::ExpandFileName(QStringLiteral("Logo.jpg")),
             QStringLiteral("c:\\MORVALLA\\Logo.jpg"));
 
   const struct {
@@ -94,19 +95,19 @@ TEST(CurrentDirectory, SetReadAndRelativeNames) {
       {"", platform::kErrorInvalidName},
   };
   layout.WriteFile("plain.txt", "x");
-  EXPECT_EQ(platform::SetCurrentDir(QStringLiteral("C:\\plain.txt")), platform::kErrorDirectory);
+  EXPECT_EQ(testsupport::SetCurrentDir(QStringLiteral("C:\\plain.txt")), platform::kErrorDirectory);
   for (const auto& f : failures) {
-    EXPECT_EQ(platform::SetCurrentDir(QString::fromUtf8(f.path)), f.code) << f.path;
-    EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("c:\\MORVALLA")) << "unchanged";
+    EXPECT_EQ(testsupport::SetCurrentDir(QString::fromUtf8(f.path)), f.code) << f.path;
+    EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("c:\\MORVALLA")) << "unchanged";
   }
 
   // Only the current drive has a current directory: another drive is
   // entered at its root.
-  EXPECT_EQ(platform::SetCurrentDir(QStringLiteral("D:\\")), platform::kOk);
-  EXPECT_EQ(platform::ExpandFileName(QStringLiteral("C:x")), QStringLiteral("C:\\x"));
-  EXPECT_EQ(platform::ExpandFileName(QStringLiteral("\\top")), QStringLiteral("D:\\top"));
-  EXPECT_EQ(platform::SetCurrentDir(QStringLiteral("C:")), platform::kOk);
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\"));
+  EXPECT_EQ(testsupport::SetCurrentDir(QStringLiteral("D:\\")), platform::kOk);
+  EXPECT_EQ(testsupport::ExpandFileName(QStringLiteral("C:x")), QStringLiteral("C:\\x"));
+  EXPECT_EQ(testsupport::ExpandFileName(QStringLiteral("\\top")), QStringLiteral("D:\\top"));
+  EXPECT_EQ(testsupport::SetCurrentDir(QStringLiteral("C:")), platform::kOk);
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\"));
 }
 
 // A check from another folder than the current one gives what entering from
@@ -132,13 +133,13 @@ TEST(CurrentDirectory, CheckedFromAnotherFolder) {
   };
   for (const auto& c : cases) {
     QString directory = QStringLiteral("untouched");
-    EXPECT_EQ(platform::CheckDir(QString::fromLatin1(c.path), QString::fromLatin1(c.base), &directory),
+    EXPECT_EQ(testsupport::CheckDir(QString::fromLatin1(c.path), QString::fromLatin1(c.base), &directory),
               c.code)
         << c.base << " " << c.path;
     if (c.code == platform::kOk) {
       EXPECT_EQ(directory, QString::fromLatin1(c.directory)) << c.path;
     }
-    EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\"));
+    EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\"));
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "tests/support/temp_layout.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -52,10 +53,10 @@ const FolderCase kCases[] = {
 TEST(FolderTest, NamesAreMadeAbsoluteAndFilesNamedInThem) {
   testsupport::TempLayout layout;
   layout.MakeDir("Morvalla");
-  ASSERT_EQ(platform::SetCurrentDir(QStringLiteral("C:\\Morvalla")), platform::kOk);
+  ASSERT_EQ(testsupport::SetCurrentDir(QStringLiteral("C:\\Morvalla")), platform::kOk);
   for (const FolderCase& c : kCases) {
     const QString name = QString::fromUtf16(c.name);
-    const Folder folder = Folder::Resolve(name);
+    const Folder folder = testsupport::WinFolder(name);
     EXPECT_EQ(folder.Path(), QString::fromUtf16(c.path)) << name.toStdString();
     EXPECT_EQ(folder.File(QStringLiteral("Kassa.DB")).Name(), QString::fromUtf16(c.kassa)) << name.toStdString();
   }
@@ -64,10 +65,10 @@ TEST(FolderTest, NamesAreMadeAbsoluteAndFilesNamedInThem) {
 TEST(FolderTest, AFolderStaysWhereItWasResolved) {
   testsupport::TempLayout layout;
   layout.MakeDir("Morvalla/Data");
-  ASSERT_EQ(platform::SetCurrentDir(QStringLiteral("C:\\Morvalla")), platform::kOk);
-  const Folder current = Folder::Resolve(QString());
-  const Folder relative = Folder::Resolve(QStringLiteral("Data"));
-  ASSERT_EQ(platform::SetCurrentDir(QStringLiteral("C:\\")), platform::kOk);
+  ASSERT_EQ(testsupport::SetCurrentDir(QStringLiteral("C:\\Morvalla")), platform::kOk);
+  const Folder current = testsupport::WinFolder(QString());
+  const Folder relative = testsupport::WinFolder(QStringLiteral("Data"));
+  ASSERT_EQ(testsupport::SetCurrentDir(QStringLiteral("C:\\")), platform::kOk);
   EXPECT_EQ(current.File(QStringLiteral("Tangenter.txt")).Name(), QStringLiteral("C:\\Morvalla\\Tangenter.txt"));
   EXPECT_EQ(relative.File(QStringLiteral("Tangenter.txt")).Name(),
             QStringLiteral("C:\\Morvalla\\Data\\Tangenter.txt"));
@@ -75,7 +76,7 @@ TEST(FolderTest, AFolderStaysWhereItWasResolved) {
 
 TEST(FolderTest, FileNamesFoldBelowTheFolder) {
   testsupport::TempLayout layout;
-  const Folder folder = Folder::Resolve(QStringLiteral("C:\\Morvalla"));
+  const Folder folder = testsupport::WinFolder(QStringLiteral("C:\\Morvalla"));
   EXPECT_EQ(folder.File(QStringLiteral("..\\Kassa.DB")).Name(), QStringLiteral("C:\\Kassa.DB"));
   EXPECT_EQ(folder.File(QStringLiteral("Sub\\.\\Kassa.DB")).Name(), QStringLiteral("C:\\Morvalla\\Sub\\Kassa.DB"));
 }
@@ -84,7 +85,7 @@ TEST(FolderTest, FileNamesFoldBelowTheFolder) {
 // as a statement's table name is.
 TEST(FolderTest, RootedNamesAreReadFromTheFolder) {
   testsupport::TempLayout layout;
-  const Folder folder = Folder::Resolve(QStringLiteral("C:\\Morvalla"));
+  const Folder folder = testsupport::WinFolder(QStringLiteral("C:\\Morvalla"));
   const struct {
     const char16_t* name;
     const char16_t* file;
@@ -102,7 +103,7 @@ TEST(FolderTest, RootedNamesAreReadFromTheFolder) {
     SCOPED_TRACE(QString::fromUtf16(c.name).toStdString());
     const FilePath file = folder.File(QString::fromUtf16(c.name));
     EXPECT_EQ(file.Name(), QString::fromUtf16(c.file));
-    EXPECT_EQ(HostOf(file).host, HostOf(FilePath(QString::fromUtf16(c.file))).host);
+    EXPECT_EQ(HostOf(file).host, HostOf(testsupport::WinFile(QString::fromUtf16(c.file))).host);
   }
 }
 
@@ -124,10 +125,10 @@ TEST(FolderTest, ItsFilesMapAsTheirWindowsNamesDo) {
       u"Kassa.DB.", u"Sub\\", u"NUL", u"a?b.DB",
   };
   for (const char16_t* folderName : folders) {
-    const Folder folder = Folder::Resolve(QString::fromUtf16(folderName));
+    const Folder folder = testsupport::WinFolder(QString::fromUtf16(folderName));
     for (const char16_t* fileName : files) {
       const FilePath file = folder.File(QString::fromUtf16(fileName));
-      const FilePath windows(file.Name());
+      const FilePath windows = testsupport::WinFile(file.Name());
       SCOPED_TRACE(file.Name().toStdString());
       const HostAnswer mine = HostOf(file);
       const HostAnswer expected = HostOf(windows);
@@ -142,12 +143,19 @@ TEST(FolderTest, ItsFilesMapAsTheirWindowsNamesDo) {
 TEST(FolderTest, ItsFilesStayInTheHostFolderFoundWhenItWasResolved) {
   testsupport::TempLayout first;
   first.WriteFile("Morvalla/Kassa.DB", "first");
-  const Folder folder = Folder::Resolve(QStringLiteral("C:\\Morvalla"));
+  first.WriteFile("Rot.DB", "root");
+  const Folder folder = testsupport::WinFolder(QStringLiteral("C:\\Morvalla"));
+  const FilePath wholeName = testsupport::WinFile(QStringLiteral("C:\\Morvalla\\Kassa.DB"));
   testsupport::TempLayout second;  // another drive C:, installed over the first
   second.MakeDir("Morvalla");
   const FilePath kassa = folder.File(QStringLiteral("Kassa.DB"));
-  EXPECT_FALSE(platform::FileExists(FilePath(kassa.Name())));
+  EXPECT_FALSE(platform::FileExists(testsupport::WinFile(kassa.Name())));
   EXPECT_TRUE(platform::FileExists(kassa));
+  // A whole Windows name stays on the drive it was resolved on, and so does
+  // a name that leads out of the folder.
+  EXPECT_TRUE(platform::FileExists(wholeName));
+  EXPECT_TRUE(platform::FileExists(folder.File(QStringLiteral("\\Rot.DB"))));
+  EXPECT_TRUE(platform::FileExists(folder.File(QStringLiteral("..\\Rot.DB"))));
   // Also when the name given is the file's full name.
   EXPECT_TRUE(platform::FileExists(folder.File(QStringLiteral("C:\\Morvalla\\Kassa.DB"))));
   QByteArray bytes;
@@ -189,19 +197,22 @@ struct PathCase {
 
 TEST(FolderTest, NamesBesideAndAbove) {
   testsupport::TempLayout layout;
-  const Folder folder = Folder::Resolve(QStringLiteral("C:\\Morvalla"));
+  const Folder folder = testsupport::WinFolder(QStringLiteral("C:\\Morvalla"));
   const PathCase cases[] = {
       {u"C:\\Morvalla\\Kassa.DB", u"Kassa.DB", u"C:\\Morvalla\\", u"C:\\Morvalla\\Kassa.PX"},
-      {u"C:Kassa.DB", u"Kassa.DB", u"C:", u"C:Kassa.PX"},
-      {u"Kassa.DB", u"Kassa.DB", u"", u"Kassa.PX"},
+      {u"C:Kassa.DB", u"Kassa.DB", u"C:\\", u"C:\\Kassa.PX"},
+      {u"Kassa.DB", u"Kassa.DB", u"C:\\", u"C:\\Kassa.PX"},
       {u"C:\\Morvalla\\", u"", u"C:\\Morvalla\\", u"C:\\Morvalla\\Kassa.PX"},
+      {u"C:\\", u"", u"C:\\", u"C:\\Kassa.PX"},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(QString::fromUtf16(c.name).toStdString());
-    const FilePath plain(QString::fromUtf16(c.name));
-    EXPECT_EQ(plain.Leaf(), QString::fromUtf16(c.leaf));
-    EXPECT_EQ(plain.Parent().Name(), QString::fromUtf16(c.parent));
-    EXPECT_EQ(plain.Sibling(QStringLiteral("Kassa.PX")).Name(), QString::fromUtf16(c.sibling));
+    const FilePath named = testsupport::WinFile(QString::fromUtf16(c.name));
+    EXPECT_EQ(named.Leaf(), QString::fromUtf16(c.leaf));
+    EXPECT_EQ(named.Parent().Name(), QString::fromUtf16(c.parent));
+    EXPECT_EQ(named.Sibling(QStringLiteral("Kassa.PX")).Name(), QString::fromUtf16(c.sibling));
+    EXPECT_EQ(HostOf(named.Sibling(QStringLiteral("Kassa.PX"))).host,
+              HostOf(testsupport::WinFile(QString::fromUtf16(c.sibling))).host);
   }
   const FilePath kassa = folder.File(QStringLiteral("Sub\\Kassa.DB"));
   EXPECT_EQ(kassa.Parent().Name(), QStringLiteral("C:\\Morvalla\\Sub\\"));

@@ -15,6 +15,7 @@
 #include "platform/share_locks.h"
 #include "tests/support/temp_layout.h"
 #include "tests/support/wine_peer.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ struct Found {
 
 Found Ask(const std::vector<QString>& names, HoldKind kind) {
   Found f;
-  const std::vector<platform::FilePath> paths(names.begin(), names.end());
+  std::vector<platform::FilePath> paths;
+  for (const QString& name : names) paths.push_back(testsupport::WinFile(name));
   EXPECT_EQ(platform::kOk, platform::FindOtherHolder(paths, kind, &f.found, &f.holder));
   return f;
 }
@@ -124,7 +126,7 @@ TEST(HolderCheck, OurOwnOpensLocksAndSharingDoNotCount) {
   testsupport::TempLayout layout;
   layout.WriteFile("Kassa.DB", QByteArray(100, 'x'));
   platform::File exclusive;
-  ASSERT_EQ(platform::kOk, platform::File::Open(platform::FilePath(kFile), platform::kAccessReadWrite, platform::kShareNone,
+  ASSERT_EQ(platform::kOk, platform::File::Open(testsupport::WinFile(kFile), platform::kAccessReadWrite, platform::kShareNone,
                                                 platform::Disposition::kOpenExisting, &exclusive));
   const int fd = ::open(layout.Host("Kassa.DB").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(fd, 0);
@@ -148,7 +150,7 @@ TEST(HolderCheck, MissingFilesAreNotHeldAndAFailingCheckSaysSo) {
   platform::FaultInjector::FailNth(1, platform::kErrorAccessDenied);
   bool found = true;
   platform::Holder holder;
-  EXPECT_EQ(platform::kErrorAccessDenied, platform::FindOtherHolder({platform::FilePath(kFile)}, HoldKind::kAnyUse, &found, &holder));
+  EXPECT_EQ(platform::kErrorAccessDenied, platform::FindOtherHolder({testsupport::WinFile(kFile)}, HoldKind::kAnyUse, &found, &holder));
   EXPECT_FALSE(found);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/listing.h"
 #include "platform/shell.h"
 #include "tests/support/temp_layout.h"
+#include "tests/support/win_names.h"
 
 namespace platform {
 namespace {
@@ -39,11 +40,11 @@ TEST_F(SystemCallTest, AFailingCallFailsTheOperationAndChangesNothing) {
   };
   const std::vector<Case> cases = {
       {"permission change", SystemCall::kChmod, EPERM,
-       [] { return SetReadOnly(platform::FilePath(kFile), true); }, kErrorAccessDenied},
+       [] { return SetReadOnly(testsupport::WinFile(kFile), true); }, kErrorAccessDenied},
       {"owner change", SystemCall::kFchown, EPERM,
        [] {
          File file;
-         File::Open(platform::FilePath(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &file);
+         File::Open(testsupport::WinFile(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &file);
          Ownership ownership;
          file.GetOwnership(&ownership);
          ownership.owner += 1;
@@ -53,37 +54,37 @@ TEST_F(SystemCallTest, AFailingCallFailsTheOperationAndChangesNothing) {
       {"permission change of an open file", SystemCall::kFchmod, EPERM,
        [] {
          File file;
-         File::Open(platform::FilePath(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &file);
+         File::Open(testsupport::WinFile(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &file);
          return file.SetPermissions(0444);
        },
        kErrorAccessDenied},
       {"folder read", SystemCall::kReadFolder, EIO,
        [] {
          std::vector<DirEntry> entries;
-         return ListDirectory(platform::FilePath(QStringLiteral("C:\\Data")), &entries);
+         return ListDirectory(testsupport::WinFile(QStringLiteral("C:\\Data")), &entries);
        },
        kErrorIoDevice},
       {"listing", SystemCall::kReadFolder, EACCES,
        [] {
          std::vector<FoundEntry> found;
-         return FindEntries(QStringLiteral("C:\\Data"), QStringLiteral("*.txt"), &found);
+         return FindEntries(testsupport::WinFile(QStringLiteral("C:\\Data")), QStringLiteral("*.txt"), &found);
        },
        kErrorAccessDenied},
       {"whole-file read", SystemCall::kRead, EIO,
        [] {
          QByteArray bytes;
-         return ReadFileBytes(platform::FilePath(kFile), kShareRead, &bytes);
+         return ReadFileBytes(testsupport::WinFile(kFile), kShareRead, &bytes);
        },
        kErrorIoDevice},
       {"rename", SystemCall::kRename, EACCES,
-       [] { return ReplaceFile(platform::FilePath(kFile), platform::FilePath(QStringLiteral("C:\\Data\\Ny.txt"))); }, kErrorAccessDenied},
+       [] { return ReplaceFile(testsupport::WinFile(kFile), testsupport::WinFile(QStringLiteral("C:\\Data\\Ny.txt"))); }, kErrorAccessDenied},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScopedFaultReset reset;
     FaultInjector::FailCall(c.call, 1, c.err);
     EXPECT_EQ(c.operation(), c.expected);
-    EXPECT_FALSE(IsReadOnly(platform::FilePath(kFile)));
+    EXPECT_FALSE(IsReadOnly(testsupport::WinFile(kFile)));
     EXPECT_EQ(layout_.ReadFile("Data/Kassa.txt"), QByteArray("1,1,Kaffe\r\n"));
     EXPECT_FALSE(layout_.Exists("Data/Ny.txt"));
   }
@@ -91,7 +92,7 @@ TEST_F(SystemCallTest, AFailingCallFailsTheOperationAndChangesNothing) {
 
 TEST_F(SystemCallTest, AFailingCloseIsReportedAndStillReleasesTheFile) {
   File file;
-  ASSERT_EQ(File::Open(platform::FilePath(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &file),
+  ASSERT_EQ(File::Open(testsupport::WinFile(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &file),
             kOk);
   {
     ScopedFaultReset reset;
@@ -101,18 +102,18 @@ TEST_F(SystemCallTest, AFailingCloseIsReportedAndStillReleasesTheFile) {
   EXPECT_FALSE(file.IsOpen());
   // Nothing holds the file any more: an open that shares nothing succeeds.
   File again;
-  EXPECT_EQ(File::Open(platform::FilePath(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &again),
+  EXPECT_EQ(File::Open(testsupport::WinFile(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &again),
             kOk);
 }
 
 TEST_F(SystemCallTest, OnlyTheChosenCallOfItsKindFails) {
   ScopedFaultReset reset;
   FaultInjector::FailCall(SystemCall::kChmod, 2, EPERM);
-  EXPECT_EQ(SetReadOnly(platform::FilePath(kFile), true), kOk);
-  EXPECT_EQ(SetReadOnly(platform::FilePath(kFile), false), kErrorAccessDenied);
-  EXPECT_TRUE(IsReadOnly(platform::FilePath(kFile)));
-  EXPECT_EQ(SetReadOnly(platform::FilePath(kFile), false), kOk);
-  EXPECT_FALSE(IsReadOnly(platform::FilePath(kFile)));
+  EXPECT_EQ(SetReadOnly(testsupport::WinFile(kFile), true), kOk);
+  EXPECT_EQ(SetReadOnly(testsupport::WinFile(kFile), false), kErrorAccessDenied);
+  EXPECT_TRUE(IsReadOnly(testsupport::WinFile(kFile)));
+  EXPECT_EQ(SetReadOnly(testsupport::WinFile(kFile), false), kOk);
+  EXPECT_FALSE(IsReadOnly(testsupport::WinFile(kFile)));
 }
 
 TEST_F(SystemCallTest, AProgramThatCannotBeStartedIsReported) {

@@ -32,11 +32,15 @@
 #include "platform/winpath.h"
 #include "tests/support/wine_peer.h"
 #include "tests/support/wine_probe.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace platform;
+using testsupport::ExpandFileName;
+using testsupport::GetCurrentDir;
+using testsupport::SetCurrentDir;
 
 // ------------------------------------------------------------------ layout
 
@@ -182,10 +186,10 @@ std::string S(const QString& text) { return text.toStdString(); }
 
 // The stored entry for one name: its folder listed with the name as pattern.
 bool Lookup(const QString& name, FoundEntry* entry) {
-  const QString full = ExpandFileName(name);
+  const QString full = testsupport::ExpandFileName(name);
   const QString file = winpath::FileName(full);
   std::vector<FoundEntry> found;
-  if (file.isEmpty() || FindEntries(full.left(full.size() - file.size()), file, &found) != kOk ||
+  if (file.isEmpty() || FindEntries(testsupport::WinFile(full.left(full.size() - file.size())), file, &found) != kOk ||
       found.empty()) {
     return false;
   }
@@ -198,7 +202,7 @@ std::string Ours(const std::vector<std::string>& request) {
   const std::string& verb = request[0];
   const QString a = request.size() > 1 ? Q(request[1]) : QString();
   const std::string b = request.size() > 2 ? request[2] : std::string();
-  if (verb == "drives") return std::to_string(GetLogicalDrives());
+  if (verb == "drives") return std::to_string(GetLogicalDrives(testsupport::Env().Layout()));
   if (verb == "drive") {
     const QChar letter = a[0];
     const QString root = QString(letter) + QStringLiteral(":\\");
@@ -206,25 +210,25 @@ std::string Ours(const std::vector<std::string>& request) {
     ErrorCode error;
     {
       ScopedErrorMode quiet(kSemFailCriticalErrors);
-      error = GetVolumeInformation(root, &info);
+      error = GetVolumeInformation(testsupport::Env().Layout(), root, &info);
     }
     const std::string flags = Hex((info.casePreserved ? 2u : 0u) | (info.caseSensitive ? 1u : 0u));
-    return std::to_string(GetDriveType(letter)) + "\t" + (error ? Error(error) : S(info.label)) +
-           "\t" + (DirectoryExists(platform::FilePath(root)) ? "1" : "0") + "\t" + (error ? Error(error) : flags);
+    return std::to_string(GetDriveType(testsupport::Env().Layout(), letter)) + "\t" + (error ? Error(error) : S(info.label)) +
+           "\t" + (DirectoryExists(testsupport::WinFile(root)) ? "1" : "0") + "\t" + (error ? Error(error) : flags);
   }
   if (verb == "remote") {
     QString remote;
-    const ErrorCode error = GetRemoteName(a[0], &remote);
+    const ErrorCode error = GetRemoteName(testsupport::Env().Layout(), a[0], &remote);
     return error ? Error(error) : S(remote);
   }
   if (verb == "cd") {
-    const ErrorCode error = SetCurrentDir(a);
-    return (error ? Error(error) + "\t" : std::string()) + S(GetCurrentDir());
+    const ErrorCode error = testsupport::SetCurrentDir(a);
+    return (error ? Error(error) + "\t" : std::string()) + S(testsupport::GetCurrentDir());
   }
-  if (verb == "full") return S(ExpandFileName(a));
+  if (verb == "full") return S(testsupport::ExpandFileName(a));
   if (verb == "exists") {
-    if (DirectoryExists(platform::FilePath(a))) return "folder";
-    return FileExists(platform::FilePath(a)) ? "file" : "missing";
+    if (DirectoryExists(testsupport::WinFile(a))) return "folder";
+    return FileExists(testsupport::WinFile(a)) ? "file" : "missing";
   }
   if (verb == "find") {
     FoundEntry entry;
@@ -232,7 +236,7 @@ std::string Ours(const std::vector<std::string>& request) {
   }
   if (verb == "list") {
     std::vector<FoundEntry> found;
-    if (const ErrorCode error = FindEntries(a, QStringLiteral("*"), &found); error) {
+    if (const ErrorCode error = FindEntries(testsupport::WinFile(a), QStringLiteral("*"), &found); error) {
       return Error(error);
     }
     std::sort(found.begin(), found.end(),
@@ -247,12 +251,12 @@ std::string Ours(const std::vector<std::string>& request) {
     File file;
     ErrorCode error;
     if (b == "w") {
-      error = File::Open(platform::FilePath(a), kAccessReadWrite, kShareNone, Disposition::kCreateAlways, &file);
+      error = File::Open(testsupport::WinFile(a), kAccessReadWrite, kShareNone, Disposition::kCreateAlways, &file);
     } else if (b == "rw") {
-      error = File::Open(platform::FilePath(a), kAccessReadWrite, kShareRead | kShareWrite,
+      error = File::Open(testsupport::WinFile(a), kAccessReadWrite, kShareRead | kShareWrite,
                          Disposition::kOpenExisting, &file);
     } else {
-      error = File::Open(platform::FilePath(a), kAccessRead, kShareRead, Disposition::kOpenExisting, &file);
+      error = File::Open(testsupport::WinFile(a), kAccessRead, kShareRead, Disposition::kOpenExisting, &file);
     }
     return error ? Error(error) : "0";
   }
@@ -318,7 +322,7 @@ class WineReference : public ::testing::Test {
     for (int attempt = 0; attempt < 4; ++attempt) {
       run = testsupport::AskProbe(requests);
       ASSERT_FALSE(run.answers.empty()) << run.diagnostics;
-      if (run.answers[0][0] == std::to_string(GetLogicalDrives()) && run.answers[1][0] == "5") break;
+      if (run.answers[0][0] == std::to_string(GetLogicalDrives(testsupport::Env().Layout())) && run.answers[1][0] == "5") break;
       ASSERT_TRUE(testsupport::StopWineServer());
       if (!RegistryHasOurDrives()) WriteDrivesKey();
     }

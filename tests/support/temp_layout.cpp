@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/current_dir.h"
+#include "tests/support/win_names.h"
 
 namespace fs = std::filesystem;
 
@@ -51,14 +52,14 @@ std::string TempLayout::AddDrive(char letter) {
   const std::string folder = root_ + "/drive_" + letter;
   fs::create_directories(folder);
   fs::create_directory_symlink(folder, prefix_ + "/dosdevices/" + letter + ":");
-  Restart(platform::GetCurrentDir());
+  Restart(testsupport::GetCurrentDir());
   return folder;
 }
 
 void TempLayout::Restart(const QString& startDir) {
   env_.reset();
   env_ = std::make_unique<platform::ScopedEnvironment>(prefix_, driveC_);
-  if (platform::SetCurrentDir(startDir) != platform::kOk) {
+  if (testsupport::SetCurrentDir(startDir) != platform::kOk) {
     throw std::runtime_error("start directory missing: " + startDir.toStdString());
   }
 }

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "tables/engine/engine_errors.h"
 #include "tests/tables/tables_fixture.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ using namespace tablestest;
 class DataSetTest : public TablesTest {
  protected:
   DataSetTest() {
-    query_.SetDatabaseName(platform::Folder::Resolve(kDir));
-    table_.SetDatabaseName(platform::Folder::Resolve(kDir));
+    query_.SetDatabaseName(testsupport::WinFolder(kDir));
+    table_.SetDatabaseName(testsupport::WinFolder(kDir));
   }
 
   void Exec(const QString& text) {
@@ -38,42 +39,42 @@ TEST_F(DataSetTest, DatabaseNameOnlyWhileClosed) {
   MakeKeys();
   query_.SetSQL({QStringLiteral("select * from Tangenter")});
   query_.Open();
-  query_.SetDatabaseName(platform::Folder::Resolve(kDir));  // the same name is always accepted
-  EXPECT_EQ(FailureOf([&] { query_.SetDatabaseName(platform::Folder::Resolve(QStringLiteral("C:\\Other"))); }),
+  query_.SetDatabaseName(testsupport::WinFolder(kDir));  // the same name is always accepted
+  EXPECT_EQ(FailureOf([&] { query_.SetDatabaseName(testsupport::WinFolder(QStringLiteral("C:\\Other"))); }),
             QStringLiteral("Query1: Cannot perform this operation on an open dataset"));
   EXPECT_EQ(query_.DatabaseName(), kDir);
   // Replacing the statement closes the result, and then the name is taken.
   query_.SetSQL({QStringLiteral("select * from Tangenter")});
   EXPECT_FALSE(query_.Active());
-  query_.SetDatabaseName(platform::Folder::Resolve(QStringLiteral("C:\\Other")));
+  query_.SetDatabaseName(testsupport::WinFolder(QStringLiteral("C:\\Other")));
   EXPECT_EQ(query_.DatabaseName(), QStringLiteral("C:\\Other"));
 
   table_.SetTableName(QStringLiteral("Tangenter.DB"));
   table_.Open();
-  EXPECT_EQ(FailureOf([&] { table_.SetDatabaseName(platform::Folder::Resolve(QStringLiteral("C:\\Other"))); }),
+  EXPECT_EQ(FailureOf([&] { table_.SetDatabaseName(testsupport::WinFolder(QStringLiteral("C:\\Other"))); }),
             QStringLiteral("Table1: Cannot perform this operation on an open dataset"));
   EXPECT_EQ(FailureOf([&] { table_.SetTableName(QStringLiteral("Kassa.DB")); }),
             QStringLiteral("Table1: Cannot perform this operation on an open dataset"));
 }
 
 // A data set works in the folder it was given, wherever the current
-// directory moves afterwards; only one never given a folder works in the
-// current directory of the moment. A name that names no folder is taken and
-// fails at the first operation, as the engine reports it.
+// directory moves afterwards; one never given a folder works in none, not in
+// the current directory of the moment. A name that names no folder is taken
+// and fails at the first operation, as the engine reports it.
 TEST_F(DataSetTest, TheFolderIsTheOneGivenAndANameThatNamesNoneFailsWhenUsed) {
   layout_.MakeDir("Annan");
-  ASSERT_EQ(platform::SetCurrentDir(kDir), platform::kOk);
-  query_.SetDatabaseName(platform::Folder::Resolve(QString()));
+  ASSERT_EQ(testsupport::SetCurrentDir(kDir), platform::kOk);
+  query_.SetDatabaseName(testsupport::WinFolder(QString()));
   tables::TQuery unnamed(QStringLiteral("Query2"));
-  ASSERT_EQ(platform::SetCurrentDir(QStringLiteral("C:\\Annan")), platform::kOk);
+  ASSERT_EQ(testsupport::SetCurrentDir(QStringLiteral("C:\\Annan")), platform::kOk);
   MakeKeys();
-  EXPECT_TRUE(platform::FileExists(platform::FilePath(Path("Tangenter.DB"))));
+  EXPECT_TRUE(platform::FileExists(testsupport::WinFile(Path("Tangenter.DB"))));
   unnamed.SetSQL({QStringLiteral("CREATE TABLE Egen (Nr Integer)")});
-  unnamed.ExecSQL();
-  EXPECT_TRUE(platform::FileExists(platform::FilePath(QStringLiteral("C:\\Annan\\Egen.DB"))));
-  EXPECT_FALSE(platform::FileExists(platform::FilePath(Path("Egen.DB"))));
+  EXPECT_EQ(FailureOf([&] { unnamed.ExecSQL(); }), QStringLiteral("Invalid database name."));
+  EXPECT_FALSE(platform::FileExists(testsupport::WinFile(QStringLiteral("C:\\Annan\\Egen.DB"))));
+  EXPECT_FALSE(platform::FileExists(testsupport::WinFile(Path("Egen.DB"))));
 
-  query_.SetDatabaseName(platform::Folder::Resolve(QStringLiteral("DBDEMOS")));
+  query_.SetDatabaseName(testsupport::WinFolder(QStringLiteral("DBDEMOS")));
   EXPECT_EQ(query_.DatabaseName(), QStringLiteral("DBDEMOS"));
   EXPECT_EQ(FailureOf([&] { MakeKeys(); }), QStringLiteral("Invalid database name.\r\nDatabase: DBDEMOS"));
 }
@@ -175,7 +176,7 @@ TEST_F(DataSetTest, TableAppendPostEmptyAndDropUnposted) {
 TEST_F(DataSetTest, KeyTableBuiltTwiceWhileTable1StaysOpen) {
   for (int run = 0; run < 2; ++run) {
     // The build's steps: delete the old file, create, close, empty, open.
-    platform::DeleteFile(platform::FilePath(Path("Tangenter.DB")));
+    platform::DeleteFile(testsupport::WinFile(Path("Tangenter.DB")));
     MakeKeys();
     table_.SetTableName(QStringLiteral("Tangenter.DB"));
     table_.Close();
@@ -190,7 +191,7 @@ TEST_F(DataSetTest, KeyTableBuiltTwiceWhileTable1StaysOpen) {
   // table exists.
   query_.SetSQL({QStringLiteral("select * from Tangenter")});
   query_.Open();
-  EXPECT_EQ(platform::DeleteFile(platform::FilePath(Path("Tangenter.DB"))), platform::kErrorSharingViolation);
+  EXPECT_EQ(platform::DeleteFile(testsupport::WinFile(Path("Tangenter.DB"))), platform::kErrorSharingViolation);
   query_.Close();
   EXPECT_EQ(FailureOf([&] { MakeKeys(); }),
             QStringLiteral("Table already exists.\r\nFile: C:\\Morvalla\\Tangenter.DB"));
@@ -220,7 +221,7 @@ TEST_F(DataSetTest, KeyedTablePostsAndRefusesARepeatedKey) {
 // the table that is open, wherever its Windows name would now lead.
 TEST_F(DataSetTest, APostHoldsTheNewIndexOfTheOpenTable) {
   Exec(QStringLiteral("create table K (a Integer, primary key (a))"));
-  const platform::FilePath px = platform::Folder::Resolve(kDir).File(QStringLiteral("K.PX"));
+  const platform::FilePath px = testsupport::WinFolder(kDir).File(QStringLiteral("K.PX"));
   table_.SetTableName(QStringLiteral("K"));
   table_.Open();
   {
@@ -277,10 +278,10 @@ TEST_F(DataSetTest, LargeResultIsReadLazily) {
     te::TableDef def;
     def.fields = {te::FieldDef{QStringLiteral("Nr"), te::FieldType::kLong, 0},
                    te::FieldDef{QStringLiteral("Vara"), te::FieldType::kAlpha, 20}};
-    te::Table::Create(platform::FilePath(Path("Stor.DB")), def);
+    te::Table::Create(testsupport::WinFile(Path("Stor.DB")), def);
     te::OpenOptions options;
     options.write = true;
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(Path("Stor.DB")), options);
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(Path("Stor.DB")), options);
     for (int i = 0; i < 200000; ++i) t->Add({i, QStringLiteral("Vara")});
     t->Close();
   }

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "tables/dataset.h"
 #include "tests/tables/tables_fixture.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ class SharingTest : public TablesTest {
   SharingTest() {
     Sql(QStringLiteral("create table Kassa (Kassanr Integer, Vara Char(20), primary key (Kassanr))"));
     Sql(QStringLiteral("insert into Kassa (Kassanr, Vara) values (1, 'Kaffe')"));
-    table_.SetDatabaseName(platform::Folder::Resolve(kDir));
+    table_.SetDatabaseName(testsupport::WinFolder(kDir));
     table_.SetTableName(QStringLiteral("Kassa.DB"));
   }
 
@@ -79,16 +80,16 @@ class SharingTest : public TablesTest {
 TEST_F(SharingTest, AnOpenResultInAnotherProcessKeepsTheTableWhole) {
   Holder holder([] {
     static tables::TQuery other(QStringLiteral("Query1"));
-    other.SetDatabaseName(platform::Folder::Resolve(kDir));
+    other.SetDatabaseName(testsupport::WinFolder(kDir));
     other.SetSQL({QStringLiteral("select * from Kassa")});
     other.Open();
   });
   EXPECT_EQ(FailureOf([&] { table_.EmptyTable(); }), Busy());
   EXPECT_EQ(FailureOf([] { Sql(QStringLiteral("drop table Kassa")); }), Busy());
   // Neither file of the table can be deleted or renamed meanwhile.
-  EXPECT_EQ(platform::DeleteFile(platform::FilePath(Path("Kassa.DB"))), platform::kErrorSharingViolation);
-  EXPECT_EQ(platform::DeleteFile(platform::FilePath(Path("Kassa.PX"))), platform::kErrorSharingViolation);
-  EXPECT_EQ(platform::MoveFile(platform::FilePath(Path("Kassa.PX")), platform::FilePath(Path("Kassa1.PX"))), platform::kErrorSharingViolation);
+  EXPECT_EQ(platform::DeleteFile(testsupport::WinFile(Path("Kassa.DB"))), platform::kErrorSharingViolation);
+  EXPECT_EQ(platform::DeleteFile(testsupport::WinFile(Path("Kassa.PX"))), platform::kErrorSharingViolation);
+  EXPECT_EQ(platform::MoveFile(testsupport::WinFile(Path("Kassa.PX")), testsupport::WinFile(Path("Kassa1.PX"))), platform::kErrorSharingViolation);
   // Reading is shared.
   EXPECT_EQ(ReadAll(Path("Kassa.DB")).size(), 1u);
 
@@ -102,7 +103,7 @@ TEST_F(SharingTest, AnOpenResultInAnotherProcessKeepsTheTableWhole) {
 TEST_F(SharingTest, AnOpenTableInAnotherProcessIsNeitherEmptiedNorDropped) {
   Holder holder([] {
     static tables::TTable other(QStringLiteral("Table1"));
-    other.SetDatabaseName(platform::Folder::Resolve(kDir));
+    other.SetDatabaseName(testsupport::WinFolder(kDir));
     other.SetTableName(QStringLiteral("Kassa.DB"));
     other.Open();
   });
@@ -121,7 +122,7 @@ TEST_F(SharingTest, PostedRecordsSurviveAKilledProgram) {
   const pid_t pid = fork();
   if (pid == 0) {
     tables::TTable table(QStringLiteral("Table1"));
-    table.SetDatabaseName(platform::Folder::Resolve(kDir));
+    table.SetDatabaseName(testsupport::WinFolder(kDir));
     table.SetTableName(QStringLiteral("Kassa.DB"));
     table.Open();
     for (int nr : {5, 3}) {
@@ -146,7 +147,7 @@ TEST_F(SharingTest, AHeldLockFileMarksTheTableInUse) {
   {
     Holder holder([] {
       static platform::File lock;
-      platform::File::Open(platform::FilePath(Path("Kassa.LCK")), platform::kAccessReadWrite,
+      platform::File::Open(testsupport::WinFile(Path("Kassa.LCK")), platform::kAccessReadWrite,
                            platform::kShareRead | platform::kShareWrite,
                            platform::Disposition::kOpenExisting, &lock);
       if (!lock.IsOpen()) throw 1;
@@ -168,7 +169,7 @@ TEST_F(SharingTest, ATableBeingEmptiedIsBusyForOthers) {
     te::OpenOptions options;
     options.write = true;
     options.exclusive = true;
-    held = te::Table::Open(platform::FilePath(Path("Kassa.DB")), options);
+    held = te::Table::Open(testsupport::WinFile(Path("Kassa.DB")), options);
   });
   EXPECT_EQ(FailureOf([&] { table_.Open(); }), Busy());
   EXPECT_EQ(FailureOf([] { Sql(QStringLiteral("select * from Kassa")); }), Busy());

@@ -14,6 +14,7 @@
 #include "tables/engine/table.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/temp_layout.h"
+#include "tests/support/win_names.h"
 #include "tests/tables/engine/engine_test_util.h"  // PrintTo for values, BuildIndex
 
 namespace tablestest {
@@ -31,14 +32,14 @@ class TablesTest : public ::testing::Test {
   ~TablesTest() override { te::Session::Get().ResetForTest(); }
 
   // Runs statement text in C:\Morvalla.
-  static void Sql(const QString& text) { te::Execute(platform::Folder::Resolve(kDir), text); }
+  static void Sql(const QString& text) { te::Execute(testsupport::WinFolder(kDir), text); }
 
   static QString Path(const char* file) { return kDir + u'\\' + QString::fromUtf8(file); }
 
   static std::vector<te::Record> ReadAll(const QString& name, const QString& password = QString()) {
     te::OpenOptions options;
     options.password = password;
-    std::unique_ptr<te::Table> table = te::Table::Open(platform::FilePath(name), options);
+    std::unique_ptr<te::Table> table = te::Table::Open(testsupport::WinFile(name), options);
     std::vector<te::Record> out;
     std::unique_ptr<te::Cursor> cursor = table->Scan();
     te::Record r;

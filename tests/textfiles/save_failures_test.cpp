@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "tests/support/temp_layout.h"
 #include "textfiles/text_file.h"
+#include "tests/support/win_names.h"
 
 using namespace platform;
 
@@ -29,7 +30,7 @@ class SaveFailuresTest : public ::testing::Test {
   // The failure's kind name and text, or "none".
   static std::pair<std::string, QString> Save(const QString& name) {
     try {
-      textfiles::SaveTextFile(name, u"1,1,Te\r\n"_qs);
+      textfiles::SaveTextFile(testsupport::WinFile(name), u"1,1,Te\r\n"_qs, testsupport::Env().Layout());
     } catch (const EFCreateError& failure) {
       return {"EFCreateError", failure.Message()};
     } catch (const EWriteError& failure) {
@@ -60,7 +61,7 @@ QString CreateText(const QString& name, ErrorCode code) {
 }
 
 TEST_F(SaveFailuresTest, ReadOnlyTarget) {
-  ASSERT_EQ(SetReadOnly(platform::FilePath(kTarget), true), kOk);
+  ASSERT_EQ(SetReadOnly(testsupport::WinFile(kTarget), true), kOk);
   EXPECT_EQ(Save(kTarget), std::make_pair(std::string("EFCreateError"),
                                           CreateText(kTarget, kErrorAccessDenied)));
   ExpectUntouched();
@@ -82,7 +83,7 @@ TEST_F(SaveFailuresTest, TargetHeldByAnotherProcess) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     File file;
-    const char ok = File::Open(platform::FilePath(kTarget), kAccessReadWrite, kShareNone, Disposition::kOpenExisting,
+    const char ok = File::Open(testsupport::WinFile(kTarget), kAccessReadWrite, kShareNone, Disposition::kOpenExisting,
                                &file) == kOk ? 'y' : 'n';
     if (write(held[1], &ok, 1) != 1) _exit(2);
     char go;

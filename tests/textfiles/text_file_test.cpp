@@ -10,6 +10,7 @@
 #include "tests/support/odd_files.h"
 #include "tests/support/temp_layout.h"
 #include "tests/support/unmarked_files.h"
+#include "tests/support/win_names.h"
 
 using namespace textfiles;
 
@@ -26,7 +27,7 @@ class TextFileTest : public ::testing::Test {
   // Loads the file and saves the text back unedited.
   QByteArray RoundTrip(const QByteArray& bytes) {
     layout_.WriteFile("Morvalla/t.txt", bytes);
-    SaveTextFile(u"t.txt"_qs, LoadTextFile(u"t.txt"_qs));
+    SaveTextFile(testsupport::WinFile(u"t.txt"_qs), LoadTextFile(testsupport::WinFile(u"t.txt"_qs)), testsupport::Env().Layout());
     return layout_.ReadFile("Morvalla/t.txt");
   }
 
@@ -49,17 +50,17 @@ QString MessageOf(const std::function<void()>& action) {
 
 TEST_F(TextFileTest, LoadResolvesAgainstTheCurrentDirectoryIgnoringCase) {
   layout_.WriteFile("Morvalla/Dagrapport.ini", "[Rapport]\r\nSkrivare=1\r\n");
-  EXPECT_EQ(LoadTextFile(u"DAGRAPPORT.INI"_qs), u"[Rapport]\r\nSkrivare=1\r\n"_qs);
+  EXPECT_EQ(LoadTextFile(testsupport::WinFile(u"DAGRAPPORT.INI"_qs)), u"[Rapport]\r\nSkrivare=1\r\n"_qs);
 }
 
 TEST_F(TextFileTest, UnmarkedUtf8IsReadAsUtf8AndSavedInTheCodePage) {
   for (const testsupport::UnmarkedFile& file : testsupport::UnmarkedFiles()) {
     SCOPED_TRACE(file.name);
     layout_.WriteFile("Morvalla/Tangenter.txt", testsupport::UnmarkedFileBytes(file));
-    const QString text = LoadTextFile(u"Tangenter.txt"_qs);
+    const QString text = LoadTextFile(testsupport::WinFile(u"Tangenter.txt"_qs));
     EXPECT_EQ(text, u"1,1,"_qs + file.articleText + u"\r\n"_qs);
     // Saved for the suite's programs: code page 1252, no mark.
-    SaveTextFile(u"Tangenter.txt"_qs, text);
+    SaveTextFile(testsupport::WinFile(u"Tangenter.txt"_qs), text, testsupport::Env().Layout());
     EXPECT_EQ(layout_.ReadFile("Morvalla/Tangenter.txt"), platform::UnicodeToAnsi(text));
   }
 }
@@ -67,7 +68,7 @@ TEST_F(TextFileTest, UnmarkedUtf8IsReadAsUtf8AndSavedInTheCodePage) {
 TEST_F(TextFileTest, OpenFailuresNameTheAbsoluteFileAndTheSystemText) {
   layout_.WriteFile("Morvalla/held.txt", "x");
   platform::File writer;  // another program writing it, letting others read
-  ASSERT_EQ(platform::File::Open(platform::FilePath(u"held.txt"_qs), platform::kAccessWrite, platform::kShareRead,
+  ASSERT_EQ(platform::File::Open(testsupport::WinFile(u"held.txt"_qs), platform::kAccessWrite, platform::kShareRead,
                                  platform::Disposition::kOpenExisting, &writer),
             platform::kOk);
   const struct {
@@ -80,14 +81,14 @@ TEST_F(TextFileTest, OpenFailuresNameTheAbsoluteFileAndTheSystemText) {
       {u""_qs, u"C:\\Morvalla"_qs, platform::kErrorPathNotFound},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(MessageOf<platform::EFOpenError>([&] { LoadTextFile(c.name); }),
+    EXPECT_EQ(MessageOf<platform::EFOpenError>([&] { LoadTextFile(testsupport::WinFile(c.name)); }),
               u"Cannot open file \"%1\". %2"_qs.arg(c.absolute, platform::SysErrorMessage(c.code)));
   }
 }
 
 TEST_F(TextFileTest, InvalidUtf8WithMarkNamesTheFile) {
   layout_.WriteFile("Morvalla/Tangenter.txt", Bytes({0xEF, 0xBB, 0xBF, '1', ',', 0xE5}));
-  EXPECT_EQ(MessageOf<EInvalidUtf8>([] { LoadTextFile(u"Tangenter.txt"_qs); }),
+  EXPECT_EQ(MessageOf<EInvalidUtf8>([] { LoadTextFile(testsupport::WinFile(u"Tangenter.txt"_qs)); }),
             u"Cannot read file \"C:\\Morvalla\\Tangenter.txt\". It begins with the UTF-8 mark "
             "but is not valid UTF-8"_qs);
 }
@@ -95,7 +96,7 @@ TEST_F(TextFileTest, InvalidUtf8WithMarkNamesTheFile) {
 // Capacity counts the text as the pane holds it, after CR became CR LF.
 TEST_F(TextFileTest, CapacityIsTheTextAfterLineBreaks) {
   layout_.WriteFile("Morvalla/full.txt", QByteArray(kMemoCapacity, 'a'));
-  EXPECT_EQ(LoadTextFile(u"full.txt"_qs).size(), kMemoCapacity);
+  EXPECT_EQ(LoadTextFile(testsupport::WinFile(u"full.txt"_qs)).size(), kMemoCapacity);
 
   layout_.WriteFile("Morvalla/over.txt", QByteArray(kMemoCapacity + 1, 'a'));
   layout_.WriteFile("Morvalla/breaks.txt", QByteArray(kMemoCapacity / 2 + 1, '\r'));
@@ -103,7 +104,7 @@ TEST_F(TextFileTest, CapacityIsTheTextAfterLineBreaks) {
   layout_.WriteFile("Morvalla/huge.txt", "");
   std::filesystem::resize_file(layout_.Host("Morvalla/huge.txt"), 3 * kMemoCapacity + 4);
   for (const QString& name : {u"over.txt"_qs, u"breaks.txt"_qs, u"huge.txt"_qs}) {
-    EXPECT_EQ(MessageOf<EInvalidOperation>([&] { LoadTextFile(name); }),
+    EXPECT_EQ(MessageOf<EInvalidOperation>([&] { LoadTextFile(testsupport::WinFile(name)); }),
               u"Text exceeds memo capacity"_qs)
         << name.toStdString();
   }
@@ -137,16 +138,16 @@ TEST_F(TextFileTest, RoundTrips) {
 }
 
 TEST_F(TextFileTest, SaveCreatesOrReplacesKeepingPermissionsAndLeavesNothingElse) {
-  SaveTextFile(u"Ny.txt"_qs, u"ny\r\n"_qs);
+  SaveTextFile(testsupport::WinFile(u"Ny.txt"_qs), u"ny\r\n"_qs, testsupport::Env().Layout());
   EXPECT_EQ(layout_.ReadFile("Morvalla/Ny.txt"), "ny\r\n");
-  SaveTextFile(u"C:\\Rot.txt"_qs, u"rot"_qs);  // in a drive's root
+  SaveTextFile(testsupport::WinFile(u"C:\\Rot.txt"_qs), u"rot"_qs, testsupport::Env().Layout());  // in a drive's root
   EXPECT_EQ(layout_.ReadFile("Rot.txt"), "rot");
 
   namespace fs = std::filesystem;
   layout_.WriteFile("Morvalla/Dagrapport.ini", "gammal");
   const fs::path host = layout_.Host("Morvalla/Dagrapport.ini");
   fs::permissions(host, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  SaveTextFile(u"dagrapport.ini"_qs, u"ny"_qs);  // other case: the existing file is meant
+  SaveTextFile(testsupport::WinFile(u"dagrapport.ini"_qs), u"ny"_qs, testsupport::Env().Layout());  // other case: the existing file is meant
   EXPECT_EQ(layout_.ReadFile("Morvalla/Dagrapport.ini"), "ny");
   EXPECT_EQ(fs::status(host).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -171,9 +172,9 @@ TEST_F(TextFileTest, NoRegularFileIsLoadedOrReplaced) {
     testsupport::MakeOddFile(kind, host);
     {
       testsupport::PipeWriter writer(host);
-      EXPECT_EQ(MessageOf<platform::EFOpenError>([] { LoadTextFile(u"Dagrapport.ini"_qs); }),
+      EXPECT_EQ(MessageOf<platform::EFOpenError>([] { LoadTextFile(testsupport::WinFile(u"Dagrapport.ini"_qs)); }),
                 u"Cannot open file "_qs + expected);
-      EXPECT_EQ(MessageOf<platform::EFCreateError>([] { SaveTextFile(u"Dagrapport.ini"_qs, u"ny"_qs); }),
+      EXPECT_EQ(MessageOf<platform::EFCreateError>([] { SaveTextFile(testsupport::WinFile(u"Dagrapport.ini"_qs), u"ny"_qs, testsupport::Env().Layout()); }),
                 u"Cannot create file "_qs + expected);
       EXPECT_FALSE(writer.WasOpened());
     }
@@ -196,7 +197,7 @@ TEST_F(TextFileTest, SaveThroughALinkReplacesItsTarget) {
   const fs::path link = layout_.Host("Morvalla/Dagrapport.ini");
   fs::create_symlink("../Delad/Dagrapport.ini", link);
 
-  SaveTextFile(u"Dagrapport.ini"_qs, u"ny"_qs);
+  SaveTextFile(testsupport::WinFile(u"Dagrapport.ini"_qs), u"ny"_qs, testsupport::Env().Layout());
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(fs::read_symlink(link), "../Delad/Dagrapport.ini");
   EXPECT_EQ(layout_.ReadFile("Delad/Dagrapport.ini"), "ny");
@@ -210,7 +211,7 @@ TEST_F(TextFileTest, SaveThroughALinkReplacesItsTarget) {
 
   // A link that leads nowhere is refused, and stays.
   fs::create_symlink("../Delad/Borta.ini", layout_.Host("Morvalla/Borta.ini"));
-  EXPECT_EQ(MessageOf<platform::EFCreateError>([] { SaveTextFile(u"Borta.ini"_qs, u"ny"_qs); }),
+  EXPECT_EQ(MessageOf<platform::EFCreateError>([] { SaveTextFile(testsupport::WinFile(u"Borta.ini"_qs), u"ny"_qs, testsupport::Env().Layout()); }),
             u"Cannot create file \"C:\\Morvalla\\Borta.ini\". "_qs +
                 platform::SysErrorMessage(platform::kErrorFileNotFound));
   EXPECT_TRUE(fs::is_symlink(layout_.Host("Morvalla/Borta.ini")));

@@ -14,6 +14,7 @@
 #include "tests/support/temp_layout.h"
 #include "textfiles/pane_texts.h"
 #include "textfiles/text_file.h"
+#include "tests/support/win_names.h"
 
 using namespace textfiles;
 using Origin = TextPaneController::Origin;
@@ -189,7 +190,7 @@ TEST_F(TextPaneTest, NoEntrySelectedFailsToOpenTheCurrentFolder) {
 
 TEST_F(TextPaneTest, SaveFailureEndsTheHandlerAfterHidingThePane) {
   pane_.Button1Click();
-  ASSERT_EQ(platform::SetReadOnly(platform::FilePath(u"Dagrapport.ini"_qs), true), platform::kOk);
+  ASSERT_EQ(platform::SetReadOnly(testsupport::WinFile(u"Dagrapport.ini"_qs), true), platform::kOk);
   EXPECT_EQ(Run([&] { pane_.Button1Click(); }),
             "other: Cannot create file \"C:\\Morvalla\\Dagrapport.ini\". " +
                 platform::SysErrorMessage(platform::kErrorAccessDenied).toStdString());
@@ -224,7 +225,7 @@ TEST_F(TextPaneTest, CrossFileSavesAreRefused) {
       {"key-text button after its own failed load of an existing file",
        [&] {
          pane_.Button1Click();
-         ASSERT_EQ(platform::File::Open(platform::FilePath(u"Tangenter.txt"_qs), platform::kAccessWrite,
+         ASSERT_EQ(platform::File::Open(testsupport::WinFile(u"Tangenter.txt"_qs), platform::kAccessWrite,
                                         platform::kShareRead, platform::Disposition::kOpenExisting,
                                         &writer),
                    platform::kOk);
@@ -289,9 +290,9 @@ TEST_F(TextPaneTest, SavesAfterTheFolderChangedAreRefused) {
     SCOPED_TRACE(c.what);
     view_ = FakeView();
     pane_ = TextPaneController(&view_);
-    ASSERT_EQ(platform::SetCurrentDir(u"C:\\Morvalla"_qs), platform::kOk);
+    ASSERT_EQ(testsupport::SetCurrentDir(u"C:\\Morvalla"_qs), platform::kOk);
     c.load();
-    ASSERT_EQ(platform::SetCurrentDir(u"C:\\Annan"_qs), platform::kOk);
+    ASSERT_EQ(testsupport::SetCurrentDir(u"C:\\Annan"_qs), platform::kOk);
     auto press = [&] {
       c.button == PaneButton::kSettings ? pane_.Button1Click() : pane_.Button2Click();
     };

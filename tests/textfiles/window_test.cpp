@@ -29,6 +29,7 @@
 #include "tests/app/quiet_activation.h"
 #include "tests/support/temp_layout.h"
 #include "tests/support/unprivileged.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ class WindowTest : public ::testing::Test {
     form_->Button1->setFocus();
     QApplication::processEvents();
     ASSERT_EQ(form_->ComboBox1->count(), 3);
-    ASSERT_EQ(platform::GetCurrentDir(), u"C:\\Morvalla"_qs);
+    ASSERT_EQ(testsupport::GetCurrentDir(), u"C:\\Morvalla"_qs);
     ASSERT_TRUE(shown_.empty()) << Texts().toStdString();
   }
 
@@ -244,7 +245,7 @@ TEST_F(WindowTest, SaveOfAnotherFilesTextIsRefused) {
 
 TEST_F(WindowTest, SaveFailureIsShown) {
   Click(form_->Button1);
-  ASSERT_EQ(platform::SetReadOnly(platform::FilePath(u"Dagrapport.ini"_qs), true), platform::kOk);
+  ASSERT_EQ(platform::SetReadOnly(testsupport::WinFile(u"Dagrapport.ini"_qs), true), platform::kOk);
   Click(form_->Button1);
   EXPECT_EQ(Texts(), u"Vill du spara ini-filen? | failure: Cannot create file "
                      "\"C:\\Morvalla\\Dagrapport.ini\". %1."_qs.arg(

@@ -23,6 +23,7 @@
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_layout.h"
 #include "tests/tables/engine/engine_test_util.h"
+#include "tests/support/win_names.h"
 
 namespace te = tables::engine;
 namespace fs = std::filesystem;
@@ -41,15 +42,15 @@ constexpr int kXRecordSize = 10; // Day, Id, Blk Num
 class TablecheckTest : public ::testing::Test {
  public:  // the damage cases use them
   void SetUp() override {
-    te::Table::Create(platform::FilePath(kTable), enginetest::IdDayNameQtyDef());
+    te::Table::Create(testsupport::WinFile(kTable), enginetest::IdDayNameQtyDef());
     {
-      std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kTable));
+      std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kTable));
       BuildIndex(*t, QStringLiteral("C:\\T.X02"), QStringLiteral("Day"), {1});
     }
     Add(0, 300);  // four data blocks, two index blocks
   }
   void Add(int from, int to) {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kTable), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kTable), te::OpenOptions{true, {}});
     for (int i = from; i < to; ++i) t->Add({i, QDate(2024, 1, 1).addDays(i % 40), QStringLiteral("n%1").arg(i), i});
     t->Close();
   }
@@ -213,7 +214,7 @@ TEST_F(TablecheckTest, AnUnfinishedChangeIsAFindingThatRepairFinishes) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("\nok\n"), std::string::npos) << r.out;
   EXPECT_FALSE(layout_.Exists("T.DB~journal"));
-  EXPECT_EQ(enginetest::ReadAll(platform::FilePath(kTable)).size(), 400u);
+  EXPECT_EQ(enginetest::ReadAll(testsupport::WinFile(kTable)).size(), 400u);
 }
 
 // An index file whose partner is gone: an .X without its .Y is rebuilt from
@@ -283,23 +284,23 @@ TEST(TablecheckLargeTest, BlocksPast32767AreReadAsWrittenAndTheLastBlockIsTheLim
                 Field("Text", te::FieldType::kAlpha, 255), Field("More", te::FieldType::kAlpha, 255)};
   def.keyFields = 1;
   def.blockSizeCode = 1;
-  te::Table::Create(platform::FilePath(big), def);
+  te::Table::Create(testsupport::WinFile(big), def);
   {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(big));
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(big));
     ASSERT_EQ(t->Header().Capacity(), 1);
     BuildIndex(*t, QStringLiteral("C:\\Big.X02"), QStringLiteral("Grp"), {1});
   }
   constexpr int kBlocks = te::format::kMaxBlocks;
   {
     // Keys 2, 4, 6, ...: a key between two goes into the middle.
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(big), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(big), te::OpenOptions{true, {}});
     for (int i = 1; i <= kBlocks; ++i) {
       t->Add({2 * i, i % 7, QStringLiteral("rad %1").arg(i)});
       if (i % 8192 == 0) t->Flush();
     }
     t->Close();
   }
-  const te::TableCheck check = te::CheckTable(platform::FilePath(big));
+  const te::TableCheck check = te::CheckTable(testsupport::WinFile(big));
   EXPECT_EQ(check.findings, QStringList());
   EXPECT_TRUE(check.staleIndexes.isEmpty());
 
@@ -307,7 +308,7 @@ TEST(TablecheckLargeTest, BlocksPast32767AreReadAsWrittenAndTheLastBlockIsTheLim
   const QByteArray pxBefore = layout.ReadFile("Big.PX");
   for (int id : {3, 2 * kBlocks + 2}) {
     SCOPED_TRACE(id);
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(big), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(big), te::OpenOptions{true, {}});
     EXPECT_EQ(ErrorOf([&] { t->Insert({id, 0, QStringLiteral("eine mehr")}); }), te::kTableFull);
     t->Close();
     EXPECT_TRUE(layout.ReadFile("Big.DB") == before);
@@ -325,7 +326,7 @@ TEST(TablecheckLargeTest, BlocksPast32767AreReadAsWrittenAndTheLastBlockIsTheLim
   ASSERT_EQ(te::format::FlippedBlockNumber(h + blkNum), kBlocks - 2);
   x[blkNum + 1] = static_cast<char>(x[blkNum + 1] - 1);
   layout.WriteFile("Big.X02", x);
-  const QStringList findings = te::CheckTable(platform::FilePath(big)).findings;
+  const QStringList findings = te::CheckTable(testsupport::WinFile(big)).findings;
   ASSERT_EQ(findings.size(), 1);
   EXPECT_TRUE(findings[0].endsWith(QStringLiteral("points to block 65532, its record is in block 65533")))
       << findings[0].toStdString();
@@ -333,19 +334,19 @@ TEST(TablecheckLargeTest, BlocksPast32767AreReadAsWrittenAndTheLastBlockIsTheLim
 
 TEST_F(TablecheckTest, RepairWaitsForOtherHoldersOfTheTable) {
   layout_.WriteFile("T.X02", layout_.ReadFile("T.X02").left(0x800 + 100));
-  const te::TableCheck found = te::CheckTable(platform::FilePath(kTable));
+  const te::TableCheck found = te::CheckTable(testsupport::WinFile(kTable));
   ASSERT_EQ(found.staleIndexes, QStringList{QStringLiteral("C:\\T.X02")});
   for (const char* held : {"C:\\T.DB", "C:\\T.Y02"}) {
     SCOPED_TRACE(held);
     platform::File holder;
-    ASSERT_EQ(platform::File::Open(platform::FilePath(QString::fromLatin1(held)), platform::kAccessRead, platform::kShareRead,
+    ASSERT_EQ(platform::File::Open(testsupport::WinFile(QString::fromLatin1(held)), platform::kAccessRead, platform::kShareRead,
                                    platform::Disposition::kOpenExisting, &holder),
               platform::kOk);
-    EXPECT_EQ(ErrorOf([&] { te::RepairIndexes(platform::FilePath(kTable), QString(), found); }), te::kTableBusy);
+    EXPECT_EQ(ErrorOf([&] { te::RepairIndexes(testsupport::WinFile(kTable), QString(), found); }), te::kTableBusy);
     EXPECT_EQ(layout_.ReadFile("T.X02").size(), 0x800 + 100);
   }
-  EXPECT_EQ(te::RepairIndexes(platform::FilePath(kTable), QString(), found).rebuilt, QStringList{QStringLiteral("C:\\T.X02")});
-  EXPECT_TRUE(te::CheckTable(platform::FilePath(kTable)).findings.isEmpty());
+  EXPECT_EQ(te::RepairIndexes(testsupport::WinFile(kTable), QString(), found).rebuilt, QStringList{QStringLiteral("C:\\T.X02")});
+  EXPECT_TRUE(te::CheckTable(testsupport::WinFile(kTable)).findings.isEmpty());
 }
 
 // The tables that the folder cases put together, each in its own way.
@@ -370,9 +371,9 @@ struct FolderCase {
 // Writes the table `leaf` with its index .X02 into `folder` (below C:).
 void WriteIndexedTable(const std::string& folder, const std::string& leaf) {
   const QString db = QString::fromStdString("C:\\" + folder + "\\" + leaf);
-  te::Table::Create(platform::FilePath(db), enginetest::IdDayNameQtyDef());
-  BuildIndex(*te::Table::Open(platform::FilePath(db)), db.left(db.size() - 2) + QStringLiteral("X02"), QStringLiteral("Day"), {1});
-  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(db), te::OpenOptions{true, {}});
+  te::Table::Create(testsupport::WinFile(db), enginetest::IdDayNameQtyDef());
+  BuildIndex(*te::Table::Open(testsupport::WinFile(db)), db.left(db.size() - 2) + QStringLiteral("X02"), QStringLiteral("Day"), {1});
+  std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(db), te::OpenOptions{true, {}});
   for (int i = 0; i < 200; ++i) t->Add({i, QDate(2024, 1, 1).addDays(i % 40), QStringLiteral("n%1").arg(i), i});
   t->Close();
 }
@@ -418,7 +419,7 @@ TEST(TablecheckFolderTest, ChecksAndRepairsEveryTableOfAFolder) {
           WriteIndexedTable(folder, kind == Kind::kHeldBroken ? "Held.DB" : "Broken.Db");
           layout.WriteFile(stem + "X02", layout.ReadFile(stem + "X02").left(0x800 + 100));
           if (kind == Kind::kHeldBroken) {
-            ASSERT_EQ(platform::File::Open(platform::FilePath(QString::fromStdString("C:\\" + folder + "\\Held.DB")),
+            ASSERT_EQ(platform::File::Open(testsupport::WinFile(QString::fromStdString("C:\\" + folder + "\\Held.DB")),
                                            platform::kAccessRead, platform::kShareRead,
                                            platform::Disposition::kOpenExisting, &holder),
                       platform::kOk);
@@ -465,12 +466,12 @@ TEST(TablecheckBlobTest, ABlobReferenceOutsideTheBlobFileIsAFinding) {
     fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
   }
   const QString memo = QStringLiteral("C:\\memo.db");
-  EXPECT_EQ(te::CheckTable(platform::FilePath(memo)).findings, QStringList());
+  EXPECT_EQ(te::CheckTable(testsupport::WinFile(memo)).findings, QStringList());
   // Record 1's descriptor (after Id and the 240-byte leader): block 0x1000 -> 0x7000.
   QByteArray bytes = layout.ReadFile("memo.db");
   bytes[0x800 + 6 + 4 + 240 + 1] = 0x70;
   layout.WriteFile("memo.db", bytes);
-  const te::TableCheck check = te::CheckTable(platform::FilePath(memo));
+  const te::TableCheck check = te::CheckTable(testsupport::WinFile(memo));
   ASSERT_EQ(check.findings.size(), 1);
   EXPECT_TRUE(check.findings[0].startsWith(QStringLiteral("memo.mb: "), Qt::CaseInsensitive)) << check.findings[0].toStdString();
   EXPECT_TRUE(check.findings[0].endsWith(QStringLiteral("(record 1, field MEMO)"))) << check.findings[0].toStdString();
@@ -494,17 +495,17 @@ TEST(TablecheckSortOrderTest, AnOrderTheRulesLeaveOpenIsNoFindingAndNotGuessed) 
   {
     // Written as an engine that folds letter case would write it.
     te::ScopedSortOrderRules folded(0x4C, {{te::TextOrder::kCaseFolded, true, true, false, false, ""}});
-    te::Table::Create(platform::FilePath(table), def);
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(table), te::OpenOptions{true, {}});
+    te::Table::Create(testsupport::WinFile(table), def);
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(table), te::OpenOptions{true, {}});
     t->Add({QStringLiteral("Banana"), QStringLiteral("Malmö")});
     t->Add({QStringLiteral("cherry"), QStringLiteral("Uppsala")});
     t->Add({QStringLiteral("apple"), QStringLiteral("lund")});
     t->Close();
-    t = te::Table::Open(platform::FilePath(table));
+    t = te::Table::Open(testsupport::WinFile(table));
     BuildIndex(*t, QStringLiteral("C:\\W.X02"), QStringLiteral("City"), {1});
   }
-  EXPECT_EQ(enginetest::ReadAll(platform::FilePath(table)).at(0).at(0), te::Value("apple"));
-  EXPECT_EQ(te::CheckTable(platform::FilePath(table)).findings, QStringList());
+  EXPECT_EQ(enginetest::ReadAll(testsupport::WinFile(table)).at(0).at(0), te::Value("apple"));
+  EXPECT_EQ(te::CheckTable(testsupport::WinFile(table)).findings, QStringList());
 
   // "cherry" before "Banana" is wrong under every rule.
   const QByteArray db = layout.ReadFile("W.DB");
@@ -513,7 +514,7 @@ TEST(TablecheckSortOrderTest, AnOrderTheRulesLeaveOpenIsNoFindingAndNotGuessed) 
   swapped.replace(kSecond, kRecord, db.mid(kSecond + kRecord, kRecord));
   swapped.replace(kSecond + kRecord, kRecord, db.mid(kSecond, kRecord));
   layout.WriteFile("W.DB", swapped);
-  EXPECT_EQ(te::CheckTable(platform::FilePath(table)).findings,
+  EXPECT_EQ(te::CheckTable(testsupport::WinFile(table)).findings,
             QStringList{QStringLiteral("W.DB: records out of key order (record 3, block 1)")});
   layout.WriteFile("W.DB", db);
 
@@ -521,10 +522,10 @@ TEST(TablecheckSortOrderTest, AnOrderTheRulesLeaveOpenIsNoFindingAndNotGuessed) 
   QByteArray px = layout.ReadFile("W.PX");
   px[0x800 + 6 + 12 + 3] = 0x02;  // the count of the first entry
   layout.WriteFile("W.PX", px);
-  te::TableCheck found = te::CheckTable(platform::FilePath(table));
+  te::TableCheck found = te::CheckTable(testsupport::WinFile(table));
   ASSERT_EQ(found.staleIndexes, QStringList{QStringLiteral("C:\\W.PX")});
-  EXPECT_EQ(te::RepairIndexes(platform::FilePath(table), QString(), found).rebuilt, QStringList{QStringLiteral("C:\\W.PX")});
-  EXPECT_EQ(te::CheckTable(platform::FilePath(table)).findings, QStringList());
+  EXPECT_EQ(te::RepairIndexes(testsupport::WinFile(table), QString(), found).rebuilt, QStringList{QStringLiteral("C:\\W.PX")});
+  EXPECT_EQ(te::CheckTable(testsupport::WinFile(table)).findings, QStringList());
 
   // The index over City: in byte order "Uppsala" and "lund" are neighbours
   // that folding letter case would swap.

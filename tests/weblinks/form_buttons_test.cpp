@@ -15,6 +15,7 @@
 #include "tests/support/qt_print.h"
 #include "tests/support/temp_layout.h"
 #include "tests/weblinks/fake_opener.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using weblinks_test::OpenerCall;
 // Everything of the window that a handler could change, one line per item.
 QStringList WindowState(const app::TForm2& form) {
   QStringList state{form.windowTitle(), form.DBDir, form.DirInitialized ? "init" : "-",
-                    platform::GetCurrentDir()};
+                    testsupport::GetCurrentDir()};
   for (const QWidget* w : form.findChildren<QWidget*>()) {
     QString line = QStringLiteral("%1 %2 %3 %4,%5 %6x%7")
                        .arg(w->objectName())

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "tables/kassa/old_layout.h"
 
 namespace {
@@ -72,12 +74,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: makedemo <data directory, e.g. C:\\Morvalla>\n");
     return 2;
   }
-  const QString db = QString::fromLocal8Bit(argv[1]) + QStringLiteral("\\Kassa.DB");
-  if (platform::FileExists(platform::FilePath(db))) return 0;
+  const platform::FilePath db =
+      platform::Folder::Resolve(QString::fromLocal8Bit(argv[1]), platform::Environment::Current())
+          .File(QStringLiteral("Kassa.DB"));
+  if (platform::FileExists(db)) return 0;
   try {
     const std::vector<tables::kassa::Sale> sales = DemoSales();
     tables::kassa::WriteOldKassa(db, sales);
-    std::printf("%s: %zu sales rows\n", db.toLocal8Bit().constData(), sales.size());
+    std::printf("%s: %zu sales rows\n", db.Name().toLocal8Bit().constData(), sales.size());
   } catch (const platform::Exception& e) {
     std::fprintf(stderr, "makedemo: %s\n", e.Message().toLocal8Bit().constData());
     return 1;

@@ -10,6 +10,7 @@
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "tests/app/browser/browser_fixture.h"
+#include "tests/support/win_names.h"
 
 namespace browsertest {
 namespace {
@@ -159,19 +160,19 @@ TEST_F(DirectoryList, OpeningAFolderMovesListFileListAndCurrentDirectory) {
   EXPECT_EQ(dirs->Directory(), QStringLiteral("C:\\Morvalla\\Data"));
   EXPECT_EQ(files->Directory(), QStringLiteral("C:\\Morvalla\\Data"));
   EXPECT_EQ(files->Rows(), QStringList{QStringLiteral("file.ini")});
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Morvalla\\Data"));
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\Morvalla\\Data"));
   // The current folder's row, or the same folder in other letters, opens
   // nothing.
-  platform::SetCurrentDir(QStringLiteral("C:\\Netdir"));
+  testsupport::SetCurrentDir(QStringLiteral("C:\\Netdir"));
   dirs->SelectRow(2);
   dirs->OpenSelected();
   dirs->OpenFolder(QStringLiteral("c:\\MORVALLA\\data"));
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Netdir"));
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\Netdir"));
   // An ancestor row goes back up.
   dirs->SelectRow(0);
   dirs->OpenSelected();
   EXPECT_EQ(dirs->Directory(), QStringLiteral("C:\\"));
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\"));
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\"));
 }
 
 TEST_F(DirectoryList, EnterOpensTheSelectedRowAndDoubleClickRunsTheHandlerFirst) {
@@ -200,7 +201,7 @@ TEST_F(DirectoryList, EnterOpensTheSelectedRowAndDoubleClickRunsTheHandlerFirst)
 TEST_F(DirectoryList, FailedOpenKeepsDirectoryRowsAndCurrentDirectory) {
   layout.Restart(QStringLiteral("C:\\Morvalla\\Data"));
   MakeControls();
-  platform::SetCurrentDir(QStringLiteral("C:\\Netdir"));
+  testsupport::SetCurrentDir(QStringLiteral("C:\\Netdir"));
   const std::vector<Row> before = Rows();
   std::vector<std::string> beforeTexts = texts;
   fs::remove_all(layout.Host("Morvalla/Data/arkiv"));
@@ -216,7 +217,7 @@ TEST_F(DirectoryList, FailedOpenKeepsDirectoryRowsAndCurrentDirectory) {
   EXPECT_EQ(dirs->Directory(), QStringLiteral("C:\\Morvalla\\Data"));
   EXPECT_EQ(dirs->RowCount(), static_cast<int>(before.size()));
   EXPECT_EQ(dirs->Row(4).text, QStringLiteral("arkiv"));
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Netdir"));
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\Netdir"));
 }
 
 // A folder that can be entered but not listed (listing denied), opened from
@@ -226,7 +227,7 @@ TEST_F(DirectoryList, FolderThatCannotBeListedKeepsTheFolderShownAndItsRows) {
   layout.AddDrive('d');
   layout.Restart(QStringLiteral("C:\\Morvalla\\Data"));
   MakeControls();
-  platform::SetCurrentDir(QStringLiteral("C:\\Netdir"));
+  testsupport::SetCurrentDir(QStringLiteral("C:\\Netdir"));
   QStringList rowsBefore;
   for (int i = 0; i < dirs->RowCount(); ++i) rowsBefore.append(dirs->Row(i).text);
   const QStringList filesBefore = files->Rows();
@@ -252,7 +253,7 @@ TEST_F(DirectoryList, FolderThatCannotBeListedKeepsTheFolderShownAndItsRows) {
     EXPECT_EQ(rowsAfter, rowsBefore);
     EXPECT_EQ(files->Directory(), QStringLiteral("C:\\Morvalla\\Data"));
     EXPECT_EQ(files->Rows(), filesBefore);
-    EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Netdir"));
+    EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\Netdir"));
   }
 }
 
@@ -266,7 +267,7 @@ TEST_F(DirectoryList, OpeningAPathOnAnotherDriveChangesTheDriveListFirst) {
   EXPECT_EQ(drives->itemText(drives->currentIndex()), QStringLiteral("d: []"));
   EXPECT_EQ(dirs->Directory(), QStringLiteral("D:\\Kassa\\Dag"));
   EXPECT_EQ(files->Directory(), QStringLiteral("D:\\Kassa\\Dag"));
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("D:\\Kassa\\Dag"));
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("D:\\Kassa\\Dag"));
 }
 
 // A name that is not absolute is checked as if from the root of the drive it
@@ -301,7 +302,7 @@ TEST_F(DirectoryList, NamesOpenedAgainstTheCurrentDirectoryOrTheirDrivesRoot) {
     const QString path = QString::fromLatin1(c.path);
     layout.Restart(QStringLiteral("C:\\Morvalla"));
     MakeControls();
-    platform::SetCurrentDir(QStringLiteral("C:\\Netdir"));
+    testsupport::SetCurrentDir(QStringLiteral("C:\\Netdir"));
     int error = 0;
     try {
       dirs->OpenFolder(path);
@@ -312,7 +313,7 @@ TEST_F(DirectoryList, NamesOpenedAgainstTheCurrentDirectoryOrTheirDrivesRoot) {
     const QString shown = c.error == 0 ? QString::fromLatin1(c.opened) : QStringLiteral("C:\\Morvalla");
     EXPECT_EQ(dirs->Directory(), shown) << c.path;
     EXPECT_EQ(files->Directory(), shown) << c.path;
-    EXPECT_EQ(platform::GetCurrentDir(), c.error == 0 ? shown : QStringLiteral("C:\\Netdir"))
+    EXPECT_EQ(testsupport::GetCurrentDir(), c.error == 0 ? shown : QStringLiteral("C:\\Netdir"))
         << c.path;
     EXPECT_EQ(drives->Drive(), QChar(c.drive)) << c.path;
     window.reset();

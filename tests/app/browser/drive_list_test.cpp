@@ -7,6 +7,7 @@
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "tests/app/browser/browser_fixture.h"
+#include "tests/support/win_names.h"
 
 namespace browsertest {
 namespace {
@@ -117,7 +118,7 @@ TEST_F(DriveList, ChoosingADriveMovesBothListsAndTheCurrentDirectory) {
   drives->ChooseEntry(EntryOf('d'));
   EXPECT_EQ(dirs->Directory(), QStringLiteral("d:\\"));
   EXPECT_EQ(files->Directory(), QStringLiteral("d:\\"));
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("d:\\"));
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("d:\\"));
   dirs->OpenFolder(QStringLiteral("d:\\Disc"));
   EXPECT_EQ(dirs->Directory(), QStringLiteral("d:\\Disc"));
   // Only the current drive has a current directory: coming back to a drive
@@ -150,7 +151,7 @@ TEST_F(DriveList, DriveWithoutMediumFailsWith21AndIsRetriedOnlyAfterAnother) {
     if (letter == 'k') {
       EXPECT_EQ(files->Rows(), startRows);
     }
-    EXPECT_EQ(platform::GetCurrentDir(), before);
+    EXPECT_EQ(testsupport::GetCurrentDir(), before);
     // Choosing it again does nothing at all.
     EXPECT_NO_THROW(drives->ChooseEntry(EntryOf(letter)));
     // Another drive works, and coming back retries.

@@ -8,6 +8,7 @@
 #include "platform/exceptions.h"
 #include "platform/faults.h"
 #include "tests/app/browser/browser_fixture.h"
+#include "tests/support/win_names.h"
 
 namespace browsertest {
 namespace {
@@ -73,7 +74,7 @@ TEST_F(FileList, ReadingAgainKeepsTheCurrentDirectory) {
   layout.WriteFile("Data/b.txt", "x");
   layout.MakeDir("Annan");
   MakeControls();
-  platform::SetCurrentDir(QStringLiteral("C:\\Annan"));
+  testsupport::SetCurrentDir(QStringLiteral("C:\\Annan"));
   const std::function<void()> reads[] = {
       [this] { files->ReadFileNames(); },
       [this] { files->SetMask(QStringLiteral("*.txt")); },
@@ -82,7 +83,7 @@ TEST_F(FileList, ReadingAgainKeepsTheCurrentDirectory) {
     read();
     EXPECT_EQ(files->Directory(), QStringLiteral("C:\\Data"));
     EXPECT_EQ(files->Rows().size(), 1);
-    EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Annan"));
+    EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\Annan"));
   }
   EXPECT_EQ(files->Rows(), QStringList{QStringLiteral("b.txt")});
 }

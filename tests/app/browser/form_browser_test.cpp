@@ -14,6 +14,7 @@
 #include "platform/exceptions.h"
 #include "tests/app/browser/browser_fixture.h"
 #include "tests/app/quiet_activation.h"
+#include "tests/support/win_names.h"
 
 namespace browsertest {
 namespace {
@@ -54,7 +55,7 @@ TEST_F(FormBrowser, FirstShowingKeepsTheStartDirectoryWhileActivationMovesOn) {
   EXPECT_EQ(form->DriveComboBox1->currentText(), QStringLiteral("c: []"));
   EXPECT_EQ(form->DirectoryListBox1->Directory(), QStringLiteral("C:\\"));
   EXPECT_EQ(form->FileListBox1->Mask(), QStringLiteral("*.ini"));
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Morvalla"));
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\Morvalla"));
   ExpectDataDirectory("C:\\Morvalla");
 }
 
@@ -68,16 +69,16 @@ TEST_F(FormBrowser, DoubleClicksTakeTheFolderShownBeforeThenTheCurrentRow) {
   EXPECT_EQ(form->Query1.DatabaseName(), QStringLiteral("C:\\"));
   EXPECT_EQ(form->Table1.DatabaseName(), QStringLiteral("C:\\"));
   EXPECT_EQ(dirs->Directory(), QStringLiteral("C:\\Morvalla"));
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Morvalla"));
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\Morvalla"));
 
   // The current folder's row: it becomes the data directory; nothing moves.
-  platform::SetCurrentDir(QStringLiteral("C:\\Netdir"));
+  testsupport::SetCurrentDir(QStringLiteral("C:\\Netdir"));
   EXPECT_EQ(dirs->Row(dirs->SelectedRow()).text, QStringLiteral("Morvalla"));
   dirs->DblClick();
   ExpectDataDirectory("C:\\Morvalla");
   EXPECT_EQ(form->Table1.DatabaseName(), QStringLiteral("C:\\Morvalla"));
   EXPECT_EQ(dirs->Directory(), QStringLiteral("C:\\Morvalla"));
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Netdir"));
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\Netdir"));
 }
 
 TEST_F(FormBrowser, EnterOpensWithoutTouchingTheDataDirectory) {
@@ -88,7 +89,7 @@ TEST_F(FormBrowser, EnterOpensWithoutTouchingTheDataDirectory) {
   QTest::keyClick(dirs, Qt::Key_Return);
   EXPECT_EQ(dirs->Directory(), QStringLiteral("C:\\Morvalla\\Data"));
   EXPECT_EQ(form->FileListBox1->Rows(), QStringList{QStringLiteral("Dagrapport.ini")});
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Morvalla\\Data"));
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\Morvalla\\Data"));
   ExpectDataDirectory("C:\\Morvalla");
 }
 
@@ -97,12 +98,12 @@ TEST_F(FormBrowser, FileDoubleClickRunsTheActivationOnTheListsFolder) {
   dirs->OpenFolder(QStringLiteral("C:\\Morvalla\\Data"));
   form->ComboBox1->setCurrentIndex(2);
   form->Edit1->setText(QStringLiteral("typed by hand"));
-  platform::SetCurrentDir(QStringLiteral("C:\\Netdir"));
+  testsupport::SetCurrentDir(QStringLiteral("C:\\Netdir"));
   fs::remove(layout.Host("Morvalla/Logo.jpg"));  // only Data's logo is there
   form->Image1->Picture() = app::TPicture();
   form->FileListBox1->DblClick();
   ExpectDataDirectory("C:\\Morvalla\\Data");
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Morvalla\\Data"));
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\Morvalla\\Data"));
   EXPECT_EQ(form->Query1.DatabaseName(), QStringLiteral("C:\\Morvalla\\Data"));
   EXPECT_EQ(form->Table1.DatabaseName(), QString());  // not set on this path
   EXPECT_EQ(form->ComboBox1->currentIndex(), 0);
@@ -125,7 +126,7 @@ TEST_F(FormBrowser, OpenDataSetsRefuseTheNewDirectoryAndTheRowStaysUnopened) {
   ExpectDataDirectory("C:\\");
   EXPECT_EQ(form->Query1.DatabaseName(), QStringLiteral("C:\\Morvalla"));
   EXPECT_EQ(dirs->Directory(), QStringLiteral("C:\\"));
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Morvalla"));
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\Morvalla"));
 
   failures.clear();
   OpenDataSet::Close(form->Query1);

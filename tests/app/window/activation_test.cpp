@@ -19,6 +19,7 @@
 #include "tests/app/window/fixtures.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/temp_layout.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(ActivationTest, FirstRunPreparesEverything) {
   EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
   EXPECT_EQ(form.Edit1->text(), QStringLiteral("C:\\Morvalla"));
   EXPECT_EQ(form.DBDir, QStringLiteral("C:\\Morvalla"));
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Morvalla"));
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\Morvalla"));
   EXPECT_EQ(form.Query1.DatabaseName(), QStringLiteral("C:\\Morvalla"));
   EXPECT_EQ(form.Table1.DatabaseName(), QString()) << "the table is not touched";
   EXPECT_EQ(form.Image1->Picture().Width(), 497);

@@ -15,6 +15,7 @@
 #include "tables/kassa/old_layout.h"
 #include "tests/app/window/fixtures.h"
 #include "tests/app/window_fixture.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class BareDrive : public apptest::WindowOnLayout, public ::testing::WithParamInt
   }
 
   static std::int64_t Records(const QString& path) {
-    return te::Table::Open(platform::FilePath(path), te::OpenOptions())->RecordCount();
+    return te::Table::Open(testsupport::WinFile(path), te::OpenOptions())->RecordCount();
   }
 };
 
@@ -50,7 +51,7 @@ TEST_P(BareDrive, SkapaTangenterBuildsInTheRootFromTheRootsKeyTexts) {
 }
 
 TEST_P(BareDrive, RestructKassaReplacesTheRootsKassa) {
-  tables::kassa::WriteOldKassa(QStringLiteral("C:\\Kassa.DB"),
+  tables::kassa::WriteOldKassa(testsupport::WinFile(QStringLiteral("C:\\Kassa.DB")),
                                {{1, QDate(2024, 3, 1), QStringLiteral("Kaffe"), 2, 50}});
   Run(&app::TForm2::Button8Click);
   EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();

@@ -19,6 +19,7 @@
 #include "app/InstallU.h"
 #include "platform/environment.h"
 #include "tests/app/window_fixture.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(HandlerEntry, FirstActivationRunsBeforeTheFirstClick) {
   form_->Button1->click();
   EXPECT_TRUE(form_->DirInitialized);
   EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Morvalla"));
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\Morvalla"));
   EXPECT_EQ(form_->Memo1->toPlainText(), QStringLiteral("[Rapport]\n"));
   // The activation that the focus queued does not run a second time.
   const int boxes = static_cast<int>(messages_.size());

@@ -14,6 +14,7 @@
 #include "tables/engine/table.h"
 #include "tests/app/window/keytable_fixture.h"
 #include "tests/tables/engine/pxpeer.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ const QString kCreated = QStringLiteral("Tangent.DB skapad");
 const QString kTablePath = QStringLiteral("C:\\Morvalla\\Tangenter.DB");
 
 std::vector<te::Record> ReadThroughEngine() {
-  std::unique_ptr<te::Table> table = te::Table::Open(platform::FilePath(kTablePath), te::OpenOptions());
+  std::unique_ptr<te::Table> table = te::Table::Open(testsupport::WinFile(kTablePath), te::OpenOptions());
   std::vector<te::Record> out;
   std::unique_ptr<te::Cursor> cursor = table->Scan();
   te::Record r;
@@ -95,7 +96,7 @@ TEST_F(KeyTableBuildWindow, BadLineKeepsEarlierRecordsAndRestoresTheCursor) {
   EXPECT_TRUE(messages_.isEmpty());
   EXPECT_EQ(ReadThroughEngine().size(), 2u);
   // The key text file was closed: it can be written again.
-  EXPECT_FALSE(platform::IsHeldAgainst(platform::FilePath(QStringLiteral("C:\\Morvalla\\Tangenter.txt")), platform::kAccessWrite));
+  EXPECT_FALSE(platform::IsHeldAgainst(testsupport::WinFile(QStringLiteral("C:\\Morvalla\\Tangenter.txt")), platform::kAccessWrite));
 }
 
 // The records are stored in batches, the last one when the reading ends.
@@ -144,7 +145,7 @@ TEST_F(KeyTableBuildWindow, AFailedCloseOfTheKeyTableIsShownWhenTheWindowCloses)
 TEST_F(KeyTableBuildWindow, KeyTextFileHeldForWritingCannotBeRead) {
   WriteKeys("1,1,A\n");
   platform::File writer;
-  ASSERT_EQ(platform::File::Open(platform::FilePath(QStringLiteral("C:\\Morvalla\\Tangenter.txt")), platform::kAccessWrite,
+  ASSERT_EQ(platform::File::Open(testsupport::WinFile(QStringLiteral("C:\\Morvalla\\Tangenter.txt")), platform::kAccessWrite,
                                  platform::kShareRead, platform::Disposition::kOpenExisting, &writer),
             platform::kOk);
   Click6();
@@ -169,12 +170,12 @@ TEST_F(KeyTableBuildWindow, WaitCursorWhileWorkingNotOverTheMessage) {
 // Every check that can refuse the build comes before anything changes.
 TEST_F(KeyTableBuildWindow, OpenQueryUnderAnotherNameRefusesBeforeAnythingChanges) {
   layout_.MakeDir("Annan");
-  te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Annan")), QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
+  te::Execute(testsupport::WinFolder(QStringLiteral("C:\\Annan")), QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
   WriteKeys("1,1,A\n");
   Click6();
   ASSERT_TRUE(failures_.isEmpty());
   const QByteArray built = layout_.ReadFile("Morvalla/Tangenter.DB");
-  form_->Query1.SetDatabaseName(platform::Folder::Resolve(QStringLiteral("C:\\Annan")));
+  form_->Query1.SetDatabaseName(testsupport::WinFolder(QStringLiteral("C:\\Annan")));
   form_->Query1.SetSQL({QStringLiteral("select * from Tangenter")});
   form_->Query1.Open();
   messages_.clear();
@@ -191,7 +192,7 @@ TEST_F(KeyTableBuildWindow, OpenQueryUnderAnotherNameRefusesBeforeAnythingChange
 // table is built in the new folder; the first folder's table stays.
 TEST_F(KeyTableBuildWindow, ABuildAfterMovingToAnotherFolderBuildsThere) {
   layout_.MakeDir("Annan");
-  te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Annan")),
+  te::Execute(testsupport::WinFolder(QStringLiteral("C:\\Annan")),
               QStringLiteral("CREATE TABLE Tangenter ( Kassanr Integer, Tangent Integer, Vara Char(20))"));
   layout_.WriteFile("Annan/Tangenter.txt", "5,5,Annan\r\n");
   layout_.WriteFile("Annan/Logo.jpg", fixtures::LogoJpeg());
@@ -211,7 +212,7 @@ TEST_F(KeyTableBuildWindow, ABuildAfterMovingToAnotherFolderBuildsThere) {
   BuildExpectingCreated();
   EXPECT_EQ(form_->Table1.DatabaseName(), QStringLiteral("C:\\Annan"));
   EXPECT_EQ(layout_.ReadFile("Morvalla/Tangenter.DB"), morvalla);
-  std::unique_ptr<te::Table> annan = te::Table::Open(platform::FilePath(QStringLiteral("C:\\Annan\\Tangenter.DB")));
+  std::unique_ptr<te::Table> annan = te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\Annan\\Tangenter.DB")));
   te::Record r;
   ASSERT_TRUE(annan->Scan()->Next(&r));
   EXPECT_EQ(r[2].As<QString>(), QStringLiteral("Annan"));
@@ -219,8 +220,8 @@ TEST_F(KeyTableBuildWindow, ABuildAfterMovingToAnotherFolderBuildsThere) {
 
 TEST_F(KeyTableBuildWindow, FailedStatementLeavesTable1AndTheOldTableAlone) {
   // A read-only old table cannot be replaced: refused before anything changes.
-  te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Morvalla")), QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
-  ASSERT_EQ(platform::SetReadOnly(platform::FilePath(kTablePath), true), platform::kOk);
+  te::Execute(testsupport::WinFolder(QStringLiteral("C:\\Morvalla")), QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
+  ASSERT_EQ(platform::SetReadOnly(testsupport::WinFile(kTablePath), true), platform::kOk);
   const QByteArray old = layout_.ReadFile("Morvalla/Tangenter.DB");
   WriteKeys("1,1,A\n");
   Click6();
@@ -230,22 +231,22 @@ TEST_F(KeyTableBuildWindow, FailedStatementLeavesTable1AndTheOldTableAlone) {
   EXPECT_FALSE(form_->Table1.Active());
   EXPECT_TRUE(form_->Table1.TableName().isEmpty());
   EXPECT_EQ(layout_.ReadFile("Morvalla/Tangenter.DB"), old);
-  platform::SetReadOnly(platform::FilePath(kTablePath), false);
+  platform::SetReadOnly(testsupport::WinFile(kTablePath), false);
 }
 
 // An old key table with a primary index, a secondary index and validity
 // checks (as another tool may leave it) goes with all its files: the new
 // table meets none of them.
 TEST_F(KeyTableBuildWindow, TheOldTableGoesWithAllItsFiles) {
-  te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Morvalla")),
+  te::Execute(testsupport::WinFolder(QStringLiteral("C:\\Morvalla")),
               QStringLiteral("CREATE TABLE Tangenter ( Kassanr Integer, Tangent Integer, Vara Char(20), "
                              "Primary Key(Kassanr,Tangent))"));
-  te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Morvalla")),
+  te::Execute(testsupport::WinFolder(QStringLiteral("C:\\Morvalla")),
               QStringLiteral("INSERT INTO Tangenter (Kassanr,Tangent,Vara) VALUES (9, 9, 'Gammal')"));
   {
-    std::unique_ptr<te::Table> old = te::Table::Open(platform::FilePath(kTablePath));
+    std::unique_ptr<te::Table> old = te::Table::Open(testsupport::WinFile(kTablePath));
     te::SecondaryIndexDef vara;
-    vara.fileName = platform::FilePath(QStringLiteral("C:\\Morvalla\\Tangenter.X03"));
+    vara.fileName = testsupport::WinFile(QStringLiteral("C:\\Morvalla\\Tangenter.X03"));
     vara.name = QStringLiteral("Vara");
     vara.fields = {2};
     te::BuildSecondaryIndex(*old, vara);

@@ -19,6 +19,7 @@
 #include "tables/engine/result_set.h"
 #include "tests/tables/engine/pxpeer.h"
 #include "tests/app/window/keytable_fixture.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ class KeyTableView : public KeyTableWindow {
   }
   // Shown on the window (the window itself is not on screen in the tests).
   bool Shown() { return form_->DBGrid1->isVisibleTo(form_.get()); }
-  void Sql(const QString& text) { te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Morvalla")), text); }
+  void Sql(const QString& text) { te::Execute(testsupport::WinFolder(QStringLiteral("C:\\Morvalla")), text); }
 };
 
 TEST_F(KeyTableView, ShowHideShowReadsAfresh) {
@@ -139,7 +140,7 @@ TEST_F(KeyTableView, FailureKeepsAVisibleGridVisibleWithoutRows) {
   // grid shown; the table is gone meanwhile.
   form_->Button7->setText(kShow);
   form_->Query1.Close();
-  ASSERT_EQ(platform::DeleteFile(platform::FilePath(QStringLiteral("C:\\Morvalla\\Tangenter.DB"))), platform::kOk);
+  ASSERT_EQ(platform::DeleteFile(testsupport::WinFile(QStringLiteral("C:\\Morvalla\\Tangenter.DB"))), platform::kOk);
   form_->Table1.Close();
   Click7();
   ASSERT_EQ(failures_.size(), 1);

@@ -12,6 +12,7 @@
 
 #include "tables/dataset.h"
 #include "tests/tables/tables_fixture.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class PasswordTest : public TablesTest {
       titles_ << dialog.windowTitle();
       return answer_(dialog);
     });
-    query_.SetDatabaseName(platform::Folder::Resolve(kDir));
+    query_.SetDatabaseName(testsupport::WinFolder(kDir));
   }
   void TearDown() override { app::SetPasswordDialogHook(old_); }
 

@@ -15,6 +15,7 @@
 #include "tests/app/quiet_activation.h"
 #include "tests/app/window/fixtures.h"
 #include "tests/support/temp_layout.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class QueryNameTest : public ::testing::Test, protected apptest::BoxCapture {
       layout_.WriteFile(std::string(dir) + "/Logo.jpg", fixtures::LogoJpeg());
     }
     apptest::MakeSuiteFolders(layout_);
-    tables::engine::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Morvalla")),
+    tables::engine::Execute(testsupport::WinFolder(QStringLiteral("C:\\Morvalla")),
                             QStringLiteral("CREATE TABLE Tangenter ( Kassanr Integer,\r\n"
                                            "Tangent Integer, Vara Char(20)) \r\n"));
   }
@@ -54,7 +55,7 @@ TEST_F(QueryNameTest, OpenQueryRefusesAnotherDirectoryAndTakesTheSame) {
   EXPECT_EQ(failures_,
             QStringList{QStringLiteral("Query1: Cannot perform this operation on an open dataset.")});
   EXPECT_EQ(form.DBDir, QStringLiteral("C:\\Annan"));
-  EXPECT_EQ(platform::GetCurrentDir(), QStringLiteral("C:\\Annan")) << "steps before it stay done";
+  EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\Annan")) << "steps before it stay done";
   EXPECT_EQ(form.Query1.DatabaseName(), QStringLiteral("C:\\Morvalla"));
   EXPECT_TRUE(form.Query1.Active());
   EXPECT_EQ(form.ComboBox1->count(), 0) << "steps after it are skipped";

@@ -29,6 +29,7 @@
 #include "tests/app/quiet_activation.h"
 #include "tests/app/window/fixtures.h"
 #include "tests/support/temp_layout.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class RestructTest : public ::testing::Test, protected apptest::BoxCapture {
   }
 
   static void WriteKassa() {
-    tables::kassa::WriteOldKassa(kDir + QStringLiteral("\\Kassa.DB"),
+    tables::kassa::WriteOldKassa(testsupport::WinFile(kDir + QStringLiteral("\\Kassa.DB")),
                                  {{1, QDate(2024, 3, 1), QStringLiteral("Kaffe"), 2, 50},
                                   {2, QDate(2024, 3, 2), QStringLiteral("Prinsesstårta15"), 1, 310}});
   }
@@ -113,11 +114,11 @@ TEST_F(RestructTest, FailuresAreShownAndTheGridStaysHidden) {
   failures_.clear();
   WriteKassa();
   layout_.MakeDir("Annan");
-  tables::engine::Execute(platform::Folder::Resolve(QStringLiteral("C:\\Annan")),
+  tables::engine::Execute(testsupport::WinFolder(QStringLiteral("C:\\Annan")),
                           QStringLiteral("CREATE TABLE T (A Integer)"));
   form.Memo2->clear();
   form.Query1.Close();
-  form.Query1.SetDatabaseName(platform::Folder::Resolve(QStringLiteral("C:\\Annan")));
+  form.Query1.SetDatabaseName(testsupport::WinFolder(QStringLiteral("C:\\Annan")));
   form.Query1.SetSQL({QStringLiteral("select * from T")});
   form.Query1.Open();
   FromLoop(form, &app::TForm2::Button8Click);
@@ -131,9 +132,9 @@ TEST_F(RestructTest, FailuresAreShownAndTheGridStaysHidden) {
 // An old layout with a field the new one lacks: its validity checks cannot
 // follow, and one message says so once the new table is shown.
 TEST_F(RestructTest, OneMessageAfterTheGridNamesWhatCouldNotFollow) {
-  tables::engine::Execute(platform::Folder::Resolve(kDir), QStringLiteral("CREATE TABLE Kassa (Kassanr Integer, Datum Date, Vara Char(15), "
+  tables::engine::Execute(testsupport::WinFolder(kDir), QStringLiteral("CREATE TABLE Kassa (Kassanr Integer, Datum Date, Vara Char(15), "
                                                "Pris Integer, Primary Key(Kassanr,Datum,Vara))"));
-  tables::engine::Execute(platform::Folder::Resolve(kDir), QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Pris) VALUES (1, '2024-03-01', 'Kaffe', 25)"));
+  tables::engine::Execute(testsupport::WinFolder(kDir), QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Pris) VALUES (1, '2024-03-01', 'Kaffe', 25)"));
   layout_.WriteFile("Morvalla/Kassa.VAL", "validity checks");
   app::TForm2 form;
   FromLoop(form, &app::TForm2::FormActivate);
@@ -256,13 +257,13 @@ TEST_F(RestructTest, ValuesTheNewFieldsCannotHoldStopTheRunWithKassaUntouched) {
     layout_.WriteFile("Morvalla/Logo.jpg", fixtures::LogoJpeg());
     tables::engine::Session::Get().ResetForTest();
     failures_.clear();
-    const platform::Folder dir = platform::Folder::Resolve(kDir);
+    const platform::Folder dir = testsupport::WinFolder(kDir);
     tables::engine::Execute(dir, QStringLiteral("CREATE TABLE Kassa (Kassanr Integer, Datum Date, Vara Char(15), %1, "
                                                 "Primary Key(Kassanr,Datum,Vara))")
                                      .arg(QString::fromUtf8(c.oldField)));
     {
       std::unique_ptr<tables::engine::Table> t =
-          tables::engine::Table::Open(platform::FilePath(kDir + QStringLiteral("\\Kassa.DB")), tables::engine::OpenOptions{true, {}});
+          tables::engine::Table::Open(testsupport::WinFile(kDir + QStringLiteral("\\Kassa.DB")), tables::engine::OpenOptions{true, {}});
       for (int i = 0; i < 3; ++i) t->Add({1, QDate::fromString(keys[i][0], Qt::ISODate), keys[i][1], c.values[i]});
       t->Close();
     }

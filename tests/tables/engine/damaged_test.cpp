@@ -10,6 +10,7 @@
 #include "tables/engine/table.h"
 #include "tests/support/temp_layout.h"
 #include "tests/tables/engine/engine_test_util.h"
+#include "tests/support/win_names.h"
 
 namespace te = tables::engine;
 namespace f = tables::engine::format;
@@ -29,8 +30,8 @@ class DamagedTest : public ::testing::Test {
     def.fields = {Field("Id", te::FieldType::kLong), Field("Ref", te::FieldType::kLong),
                    Field("Text", te::FieldType::kAlpha, 20)};
     def.keyFields = 1;
-    te::Table::Create(platform::FilePath(kName), def);
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName), te::OpenOptions{true, {}});
+    te::Table::Create(testsupport::WinFile(kName), def);
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kName), te::OpenOptions{true, {}});
     for (int i = 1; i <= 300; ++i) t->Add({i, i * 2, QStringLiteral("text %1").arg(i)});
     t->Close();
     good_ = layout_.ReadFile("T.DB");
@@ -43,7 +44,7 @@ class DamagedTest : public ::testing::Test {
 
   // The error of opening and reading the whole table.
   static std::uint16_t ReadError() {
-    return ErrorOf([] { ReadAll(platform::FilePath(kName)); });
+    return ErrorOf([] { ReadAll(testsupport::WinFile(kName)); });
   }
 
   testsupport::TempLayout layout_;
@@ -89,7 +90,7 @@ TEST_F(DamagedTest, EachDamageGivesItsError) {
     c.damage(bytes);
     layout_.WriteFile("T.DB", bytes);
     try {
-      ReadAll(platform::FilePath(kName));
+      ReadAll(testsupport::WinFile(kName));
       ADD_FAILURE() << "no error";
     } catch (const te::EDBEngineError& e) {
       EXPECT_EQ(e.ErrorCode(), c.code) << e.Message().toStdString();
@@ -99,7 +100,7 @@ TEST_F(DamagedTest, EachDamageGivesItsError) {
 }
 
 TEST_F(DamagedTest, IndexEntriesOutsideTheTableAreReported) {
-  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName));
+  std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kName));
   const QByteArray px = layout_.ReadFile("T.PX");
   struct Case { const char* what; int at; int value; };
   const int entry = 0x800 + 6;  // first entry: key (4 bytes), block, count, 0
@@ -119,7 +120,7 @@ TEST_F(DamagedTest, IndexEntriesOutsideTheTableAreReported) {
       f::PutU16(p, static_cast<std::uint32_t>(c.value));
     }
     layout_.WriteFile("T.PX", bytes);
-    EXPECT_EQ(ErrorOf([&] { te::ReadPrimaryIndex(platform::FilePath(QStringLiteral("C:\\T.PX")), t->Header()); }), te::kIndexCorrupt);
+    EXPECT_EQ(ErrorOf([&] { te::ReadPrimaryIndex(testsupport::WinFile(QStringLiteral("C:\\T.PX")), t->Header()); }), te::kIndexCorrupt);
   }
 }
 

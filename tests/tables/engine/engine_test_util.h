@@ -10,6 +10,7 @@
 #include "tables/engine/engine_errors.h"
 #include "tables/engine/secondary_index.h"
 #include "tables/engine/table.h"
+#include "tests/support/win_names.h"
 
 namespace tables::engine {
 inline void PrintTo(const Value& v, std::ostream* os) { *os << DebugText(v).toStdString(); }
@@ -46,7 +47,7 @@ inline te::TableDef IdDayNameQtyDef() {
 inline void BuildIndex(te::Table& table, const QString& file, const QString& name, std::vector<int> fields,
                        bool composite = false) {
   te::SecondaryIndexDef def;
-  def.fileName = platform::FilePath(file);
+  def.fileName = testsupport::WinFile(file);
   def.name = name;
   def.composite = composite;
   def.fields = std::move(fields);

@@ -8,6 +8,7 @@
 #include "tables/engine/table.h"
 #include "tests/support/temp_layout.h"
 #include "tests/tables/engine/engine_test_util.h"
+#include "tests/support/win_names.h"
 
 namespace te = tables::engine;
 using enginetest::ErrorOf;
@@ -37,10 +38,10 @@ te::Record Row(int id) {
 
 class KeyedTest : public ::testing::Test {
  protected:
-  void SetUp() override { te::Table::Create(platform::FilePath(kName), ThreeFieldKey()); }
+  void SetUp() override { te::Table::Create(testsupport::WinFile(kName), ThreeFieldKey()); }
 
   void Insert(const std::vector<int>& ids, bool oneByOne) {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kName), te::OpenOptions{true, {}});
     for (int id : ids) {
       if (oneByOne) t->Insert(Row(id)); else t->Add(Row(id));
     }
@@ -48,7 +49,7 @@ class KeyedTest : public ::testing::Test {
   }
 
   static void ExpectRows(int count) {
-    const std::vector<te::Record> rows = ReadAll(platform::FilePath(kName));
+    const std::vector<te::Record> rows = ReadAll(testsupport::WinFile(kName));
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(count));
     // Row(id) sorts by (id / 3, id % 3) first; the name does not decide.
     for (int i = 0; i < count; ++i) ASSERT_EQ(rows[static_cast<std::size_t>(i)], Row(i)) << i;
@@ -68,7 +69,7 @@ std::vector<int> Shuffled(int from, int to, unsigned seed) {
 TEST_F(KeyedTest, RandomBatchIsStoredInKeyOrderWithIndex) {
   Insert(Shuffled(0, 5000, 1), false);
   ExpectRows(5000);
-  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName));
+  std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kName));
   EXPECT_EQ(t->Header().usedBlocks, (5000 + 55) / 56);  // packed full
   ExpectIndexMatchesChain(*t);
 }
@@ -76,7 +77,7 @@ TEST_F(KeyedTest, RandomBatchIsStoredInKeyOrderWithIndex) {
 TEST_F(KeyedTest, SingleInsertsSplitBlocksAndKeepTheIndex) {
   Insert(Shuffled(0, 3000, 2), true);
   ExpectRows(3000);
-  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName));
+  std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kName));
   EXPECT_GT(t->Header().usedBlocks, 3000 / 56);
   ExpectIndexMatchesChain(*t);
 }
@@ -91,7 +92,7 @@ TEST_F(KeyedTest, BatchesMergeIntoStoredRecords) {
     done += size;
   }
   ExpectRows(200000);
-  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName));
+  std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kName));
   ExpectIndexMatchesChain(*t);
 }
 
@@ -108,7 +109,7 @@ TEST_F(KeyedTest, BatchesInKeyOrderArePackedBehindTheStored) {
     done += size;
   }
   ExpectRows(done);
-  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName));
+  std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kName));
   EXPECT_EQ(t->Header().usedBlocks, (done + 55) / 56);
   ExpectIndexMatchesChain(*t);
 }
@@ -128,7 +129,7 @@ TEST_F(KeyedTest, DuplicateKeysAreRefusedAndNothingChanges) {
       {"stored key among new ones", {Row(401), Row(402), sameKey, Row(403)}},
       {"twice in one batch", {Row(500), Row(501), Row(500)}},
   };
-  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName), te::OpenOptions{true, {}});
+  std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kName), te::OpenOptions{true, {}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const te::Record& r : c.batch) t->Add(r);
@@ -149,9 +150,9 @@ TEST(CreateTest, UnkeyedHeaderMatchesTheReferenceLayout) {
   testsupport::TempLayout layout;
   te::TableDef def;
   def.fields = {Field("Id", FieldType::kLong), Field("Ref", FieldType::kLong), Field("Text", FieldType::kAlpha, 20)};
-  te::Table::Create(platform::FilePath(QStringLiteral("C:\\TABLEA.DB")), def);
+  te::Table::Create(testsupport::WinFile(QStringLiteral("C:\\TABLEA.DB")), def);
   {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(QStringLiteral("C:\\TABLEA.DB")), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\TABLEA.DB")), te::OpenOptions{true, {}});
     t->Add({1, 10, "First"});
     t->Add({2, -5, QString::fromUtf8("Såg")});
     t->Close();
@@ -191,9 +192,9 @@ namespace {
 // layout rule (sort name at 0x10A, "ascii" and its NUL end at 0x110).
 TEST(CreateTest, KeyedTableAndIndexMatchTheReferenceLayout) {
   testsupport::TempLayout layout;
-  te::Table::Create(platform::FilePath(QStringLiteral("C:\\TABLEB.DB")), ThreeFieldKey());
+  te::Table::Create(testsupport::WinFile(QStringLiteral("C:\\TABLEB.DB")), ThreeFieldKey());
   {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(QStringLiteral("C:\\TABLEB.DB")), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\TABLEB.DB")), te::OpenOptions{true, {}});
     t->Add({7, QDate(2024, 1, 15), "Beta", 1, 2});
     t->Add({3, QDate(2023, 12, 31), "Zeta", 3, 300});
     t->Add({7, QDate(2024, 1, 15), "Alpha", 4, 5});

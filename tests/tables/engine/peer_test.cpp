@@ -8,6 +8,7 @@
 #include "tests/support/temp_layout.h"
 #include "tests/tables/engine/engine_test_util.h"
 #include "tests/tables/engine/pxpeer.h"
+#include "tests/support/win_names.h"
 
 namespace te = tables::engine;
 using enginetest::Field;
@@ -18,7 +19,7 @@ using te::Value;
 namespace {
 
 std::vector<std::vector<std::string>> CanonicalRows(const QString& name) {
-  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(name));
+  std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(name));
   std::vector<std::vector<std::string>> rows;
   std::unique_ptr<te::Cursor> c = t->Scan();
   te::Record r;
@@ -45,8 +46,8 @@ TEST(PeerTest, PxlibReadsOurTables) {
     SCOPED_TRACE(keyed);
     def.keyFields = keyed;
     const QString name = keyed ? QStringLiteral("C:\\Keyed.DB") : QStringLiteral("C:\\Plain.DB");
-    te::Table::Create(platform::FilePath(name), def);
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(name), te::OpenOptions{true, {}});
+    te::Table::Create(testsupport::WinFile(name), def);
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(name), te::OpenOptions{true, {}});
     std::mt19937 rng(11);
     for (int i = 0; i < 2000; ++i) {
       const int id = keyed ? static_cast<int>(rng() % 1000000) * 2000 + i : i;

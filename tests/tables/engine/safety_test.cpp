@@ -13,6 +13,7 @@
 #include "tables/engine/table.h"
 #include "tests/support/temp_layout.h"
 #include "tests/tables/engine/engine_test_util.h"
+#include "tests/support/win_names.h"
 
 namespace te = tables::engine;
 using enginetest::Field;
@@ -48,13 +49,13 @@ Outcome AddUnderFaults(testsupport::TempLayout& layout, int keyFields, const std
   te::TableDef def;
   def.fields = {Field("Id", te::FieldType::kLong), Field("Text", te::FieldType::kAlpha, 200)};
   def.keyFields = keyFields;
-  te::Table::Create(platform::FilePath(kName), def);
+  te::Table::Create(testsupport::WinFile(kName), def);
   {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kName), te::OpenOptions{true, {}});
     for (int i : before) t->Add(Row(i));
     t->Close();
   }
-  const std::vector<te::Record> oldRows = ReadAll(platform::FilePath(kName));
+  const std::vector<te::Record> oldRows = ReadAll(testsupport::WinFile(kName));
   const QByteArray db = layout.ReadFile("S.DB");
   const QByteArray px = keyFields ? layout.ReadFile("S.PX") : QByteArray();
   Outcome outcome;
@@ -63,7 +64,7 @@ Outcome AddUnderFaults(testsupport::TempLayout& layout, int keyFields, const std
     if (keyFields) layout.WriteFile("S.PX", px);
     bool failed = false;
     {
-      std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName), te::OpenOptions{true, {}});
+      std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kName), te::OpenOptions{true, {}});
       for (int i : after) t->Add(Row(i));
       platform::ScopedFaultReset reset;
       arm(n);
@@ -75,7 +76,7 @@ Outcome AddUnderFaults(testsupport::TempLayout& layout, int keyFields, const std
     }
     std::vector<te::Record> rows;
     try {
-      rows = ReadAll(platform::FilePath(kName));
+      rows = ReadAll(testsupport::WinFile(kName));
     } catch (const te::EDBEngineError& e) {
       EXPECT_TRUE(failed);
       EXPECT_EQ(e.ErrorCode(), te::kFileCorrupt) << e.Message().toStdString();
@@ -124,8 +125,8 @@ TEST(SafetyTest, FailedKeyedMergeLeavesOldTable) {
     EXPECT_GT(o.oldTable, 0);
     EXPECT_EQ(o.errors, 0);
     EXPECT_EQ(o.newTable, 1);
-    platform::DeleteFile(platform::FilePath(kName));
-    platform::DeleteFile(platform::FilePath(QStringLiteral("C:\\S.PX")));
+    platform::DeleteFile(testsupport::WinFile(kName));
+    platform::DeleteFile(testsupport::WinFile(QStringLiteral("C:\\S.PX")));
   }
 }
 

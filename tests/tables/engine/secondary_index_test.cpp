@@ -23,6 +23,7 @@
 #include "tests/support/temp_layout.h"
 #include "tests/tables/engine/engine_test_util.h"
 #include "tests/tables/engine/pxpeer.h"
+#include "tests/support/win_names.h"
 
 namespace te = tables::engine;
 namespace fs = std::filesystem;
@@ -98,8 +99,8 @@ void ExpectPxlibReadsLikeUs(const std::string& hostPath, const QString& xName) {
   pxpeer::PeerTable peer;
   std::string error;
   ASSERT_TRUE(pxpeer::Read(hostPath, &peer, &error)) << error;
-  std::unique_ptr<te::Table> x = te::Table::Open(platform::FilePath(xName));
-  const std::vector<te::Record> ours = enginetest::ReadAll(platform::FilePath(xName));
+  std::unique_ptr<te::Table> x = te::Table::Open(testsupport::WinFile(xName));
+  const std::vector<te::Record> ours = enginetest::ReadAll(testsupport::WinFile(xName));
   ASSERT_EQ(peer.rows.size(), ours.size());
   ASSERT_EQ(peer.names.size(), x->Fields().size());
   for (std::size_t r = 0; r < ours.size(); ++r) {
@@ -115,7 +116,7 @@ TEST_F(SampleIndexTest, EveryIndexReadsItsDefinitionAndRecordsLikePxlib) {
   for (const SampleIndex& s : kSamples) byTable[s.table].push_back(&s);
   for (const auto& [table, indexes] : byTable) {
     SCOPED_TRACE(table);
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(Win(table.c_str())));
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(Win(table.c_str())));
     const std::vector<te::SecondaryIndexDef> defs = te::ListSecondaryIndexes(*t);
     ASSERT_EQ(defs.size(), indexes.size());
     for (std::size_t i = 0; i < defs.size(); ++i) {
@@ -128,7 +129,7 @@ TEST_F(SampleIndexTest, EveryIndexReadsItsDefinitionAndRecordsLikePxlib) {
     }
   }
   // The records of C.X02: A, C, data block.
-  std::unique_ptr<te::Table> c = te::Table::Open(platform::FilePath(Win("C.DB")));
+  std::unique_ptr<te::Table> c = te::Table::Open(testsupport::WinFile(Win("C.DB")));
   const std::vector<te::SecondaryRecord> records = te::ReadSecondaryRecords(*c, DefOf(*c, "C.X02"));
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[2].key, std::string("\x80\x00\x00\x03\x80\x00\x00\x03", 8));
@@ -138,7 +139,7 @@ TEST_F(SampleIndexTest, EveryIndexReadsItsDefinitionAndRecordsLikePxlib) {
 TEST_F(SampleIndexTest, TablecheckFindsTheSamplesClean) {
   for (const char* table : {"A.db", "B.db", "C.DB", "case.db", "fk1.db", "fk2.db", "fk3.db", "fk4.db", "indexed.db",
                             "multiple.db", "primary.db", "to_multiple.db", "two.db"}) {
-    const te::TableCheck check = te::CheckTable(platform::FilePath(Win(table)));
+    const te::TableCheck check = te::CheckTable(testsupport::WinFile(Win(table)));
     EXPECT_EQ(check.findings, QStringList()) << table;
     EXPECT_TRUE(check.dataIntact) << table;
   }
@@ -167,10 +168,10 @@ std::vector<std::pair<int, int>> DescribingBytes(const QByteArray& h, bool dataF
 TEST_F(SampleIndexTest, RebuiltIndexesHaveTheVendorsDefinitionLayoutAndRecords) {
   for (const SampleIndex& s : kSamples) {
     SCOPED_TRACE(s.file);
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(Win(s.table)));
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(Win(s.table)));
     const te::SecondaryIndexDef def = DefOf(*t, s.file);
     const std::vector<te::SecondaryRecord> vendor = te::ReadSecondaryRecords(*t, def);
-    const QString yFile = te::SecondaryIndexCompanion(platform::FilePath(QString::fromLatin1(s.file))).Name();
+    const QString yFile = te::SecondaryIndexCompanion(testsupport::WinFile(QString::fromLatin1(s.file))).Name();
     const QByteArray vendorX = layout_.ReadFile(s.file);
     const QByteArray vendorY = layout_.ReadFile(yFile.toStdString());
     if (!s.rebuilt) {
@@ -213,7 +214,7 @@ TEST_F(SampleIndexTest, EveryKeyedSamplesIndexesAreRebuiltByteForByte) {
     te::TableCheck stale;
     std::vector<std::string> files;
     {
-      std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(Win(table)));
+      std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(Win(table)));
       sortOrders.insert(t->Header().sortOrder);
       const platform::FilePath px = te::Table::CompanionName(t->Path(), QStringLiteral("PX"));
       stale.staleIndexes << px.Name();
@@ -235,7 +236,7 @@ TEST_F(SampleIndexTest, EveryKeyedSamplesIndexesAreRebuiltByteForByte) {
       std::string error;
       ASSERT_TRUE(pxpeer::ReadRecordBytes(layout_.Host(file), &vendorEntries[file], &error)) << file << ": " << error;
     }
-    EXPECT_EQ(te::RepairIndexes(platform::FilePath(Win(table)), QString(), stale).rebuilt.size(), stale.staleIndexes.size());
+    EXPECT_EQ(te::RepairIndexes(testsupport::WinFile(Win(table)), QString(), stale).rebuilt.size(), stale.staleIndexes.size());
     for (const std::string& file : files) {
       SCOPED_TRACE(file);
       const QByteArray ours = layout_.ReadFile(file);
@@ -246,7 +247,7 @@ TEST_F(SampleIndexTest, EveryKeyedSamplesIndexesAreRebuiltByteForByte) {
       ASSERT_TRUE(pxpeer::ReadRecordBytes(layout_.Host(file), &entries, &error)) << error;
       EXPECT_EQ(entries, vendorEntries[file]);
     }
-    const te::TableCheck check = te::CheckTable(platform::FilePath(Win(table)));
+    const te::TableCheck check = te::CheckTable(testsupport::WinFile(Win(table)));
     EXPECT_EQ(check.findings, QStringList());
   }
   EXPECT_EQ(sortOrders, (std::set<std::uint8_t>{0x00, 0x11}));
@@ -265,21 +266,21 @@ te::Record Row(int id, int qty) {
 class IndexedWriteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    te::Table::Create(platform::FilePath(kTable), enginetest::IdDayNameQtyDef());
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kTable));
+    te::Table::Create(testsupport::WinFile(kTable), enginetest::IdDayNameQtyDef());
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kTable));
     BuildIndex(*t, QStringLiteral("C:\\W.X02"), QStringLiteral("Day"), {1});
     BuildIndex(*t, QStringLiteral("C:\\W.XG0"), QStringLiteral("QtyDay"), {3, 1}, true);
   }
 
   void Add(const std::vector<int>& ids) {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kTable), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kTable), te::OpenOptions{true, {}});
     for (int id : ids) t->Add(Row(id, 1000 - id));
     t->Close();
   }
 
   // Every index agrees with the records, by our check and by pxlib.
   void ExpectIndexesRight(std::uint32_t records, std::size_t indexes = 2) {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kTable));
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kTable));
     ASSERT_EQ(t->RecordCount(), records);
     const std::vector<te::SecondaryIndexDef> defs = te::ListSecondaryIndexes(*t);
     ASSERT_EQ(defs.size(), indexes);
@@ -313,7 +314,7 @@ TEST_F(IndexedWriteTest, AppendKeyedInsertInsertSelectAndEmptyingKeepEveryIndexR
   Add(Range(1, 600, 6));  // between stored keys: blocks split
   ExpectIndexesRight(400);
   {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kTable), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kTable), te::OpenOptions{true, {}});
     t->Insert(Row(-5, 7));
   }
   ExpectIndexesRight(401);
@@ -321,13 +322,13 @@ TEST_F(IndexedWriteTest, AppendKeyedInsertInsertSelectAndEmptyingKeepEveryIndexR
   te::TableDef src;
   src.fields = {Field("Id", te::FieldType::kLong), Field("Day", te::FieldType::kDate),
                 Field("Name", te::FieldType::kAlpha, 12), Field("Qty", te::FieldType::kLong)};
-  te::Table::Create(platform::FilePath(QStringLiteral("C:\\Src.DB")), src);
+  te::Table::Create(testsupport::WinFile(QStringLiteral("C:\\Src.DB")), src);
   {
-    std::unique_ptr<te::Table> s = te::Table::Open(platform::FilePath(QStringLiteral("C:\\Src.DB")), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> s = te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\Src.DB")), te::OpenOptions{true, {}});
     for (int id : Range(1000, 1100)) s->Add(Row(id, id));
     s->Close();
   }
-  te::Execute(platform::Folder::Resolve(QStringLiteral("C:\\")), QStringLiteral("INSERT INTO W (Id, Day, Name, Qty) SELECT Id, Day, Name, Qty FROM Src"));
+  te::Execute(testsupport::WinFolder(QStringLiteral("C:\\")), QStringLiteral("INSERT INTO W (Id, Day, Name, Qty) SELECT Id, Day, Name, Qty FROM Src"));
   ExpectIndexesRight(501);
 
   // A key violation stores nothing and leaves the indexes as they were.
@@ -336,7 +337,7 @@ TEST_F(IndexedWriteTest, AppendKeyedInsertInsertSelectAndEmptyingKeepEveryIndexR
   EXPECT_EQ(layout_.ReadFile("W.X02"), x);
   ExpectIndexesRight(501);
 
-  te::Table::EmptyTable(platform::FilePath(kTable));
+  te::Table::EmptyTable(testsupport::WinFile(kTable));
   ExpectIndexesRight(0);
   Add(Range(0, 50));
   ExpectIndexesRight(50);
@@ -373,24 +374,24 @@ TEST_F(IndexedWriteTest, AFailedWriteLeavesTheOldIndexFiles) {
 // table is not written.
 TEST_F(IndexedWriteTest, TheLetterCaseOfAnIndexOverTextIsReadFromItsRecords) {
   {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kTable), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kTable), te::OpenOptions{true, {}});
     t->Add({1, QDate(2024, 1, 1), QStringLiteral("Zeta"), 5});
     t->Add({2, QDate(2024, 1, 2), QStringLiteral("alfa"), 6});
     t->Add({3, QDate(2024, 1, 3), QStringLiteral("Beta"), 7});
     t->Close();
   }
   te::SecondaryIndexDef name;
-  name.fileName = platform::FilePath(QStringLiteral("C:\\W.XG1"));
+  name.fileName = testsupport::WinFile(QStringLiteral("C:\\W.XG1"));
   name.composite = true;
   name.name = QStringLiteral("Name");
   name.fields = {2};
   const auto letterCase = [] {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kTable));
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kTable));
     const std::vector<te::SecondaryIndexDef> defs = te::ListSecondaryIndexes(*t);
     return defs.size() == 3 ? defs[2].letterCase : te::LetterCase::kUnknown;
   };
   {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kTable));
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kTable));
     te::SecondaryIndexDef folding = name;
     folding.letterCase = te::LetterCase::kInsensitive;
     EXPECT_EQ(ErrorOf([&] { te::BuildSecondaryIndex(*t, folding); }), te::kNotSupported);
@@ -412,7 +413,7 @@ TEST_F(IndexedWriteTest, TheLetterCaseOfAnIndexOverTextIsReadFromItsRecords) {
 
   // No pair that tells: unknown.
   layout_.WriteFile("W.XG1", x);
-  te::Table::EmptyTable(platform::FilePath(kTable));  // W.XG1 emptied with the table
+  te::Table::EmptyTable(testsupport::WinFile(kTable));  // W.XG1 emptied with the table
   EXPECT_EQ(letterCase(), te::LetterCase::kUnknown);
   EXPECT_EQ(ErrorOf([&] { Add({20}); }), te::kNotSupported);
 }
@@ -427,19 +428,19 @@ TEST(SecondaryIndexOrderTest, IndexesOverTextInOtherSortOrdersAreDecidedByTheirR
   def.codePage = 1252;
   def.sortOrder = 0x11;
   def.sortName = QStringLiteral("ANSII850");
-  te::Table::Create(platform::FilePath(QStringLiteral("C:\\N.DB")), def);
+  te::Table::Create(testsupport::WinFile(QStringLiteral("C:\\N.DB")), def);
   te::SecondaryIndexDef name;
-  name.fileName = platform::FilePath(QStringLiteral("C:\\N.X02"));
+  name.fileName = testsupport::WinFile(QStringLiteral("C:\\N.X02"));
   name.fields = {1};
   for (const char* second : {"b", "Lind"}) {
     {
-      std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(QStringLiteral("C:\\N.DB")), te::OpenOptions{true, {}});
+      std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\N.DB")), te::OpenOptions{true, {}});
       t->Empty();
       t->Add({1, QStringLiteral("Berg")});
       t->Add({2, QString::fromLatin1(second)});
       t->Close();
     }
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(QStringLiteral("C:\\N.DB")));
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\N.DB")));
     EXPECT_TRUE(te::CannotBuildReason(*t, name, true).isEmpty());
     EXPECT_EQ(ErrorOf([&] { te::BuildSecondaryIndex(*t, name); }), second[0] == 'b' ? te::kNotSupported : 0) << second;
   }

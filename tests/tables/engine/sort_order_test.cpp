@@ -16,6 +16,7 @@
 #include "tables/engine/table_check.h"
 #include "tests/support/temp_layout.h"
 #include "tests/tables/engine/engine_test_util.h"
+#include "tests/support/win_names.h"
 
 namespace te = tables::engine;
 using enginetest::Field;
@@ -218,7 +219,7 @@ class SortOrderWriteTest : public ::testing::Test {
       enginetest::BuildIndex(*t, QStringLiteral("C:\\S.X02"), QStringLiteral("Name"), {1});
       const std::vector<te::SecondaryIndexDef> defs = te::ListSecondaryIndexes(*t);
       EXPECT_EQ(te::CheckSecondaryIndex(*t, defs.at(0)), QStringList());
-      return Column(platform::FilePath(QStringLiteral("C:\\S.X02")), 0);
+      return Column(testsupport::WinFile(QStringLiteral("C:\\S.X02")), 0);
     });
   }
 
@@ -226,8 +227,8 @@ class SortOrderWriteTest : public ::testing::Test {
     for (const char* file : {"S.DB", "S.PX", "S.X02", "S.Y02"}) std::filesystem::remove(layout_.Host(file));
   }
 
-  const platform::FilePath kTable{QStringLiteral("C:\\S.DB")};
   testsupport::TempLayout layout_;
+  const platform::FilePath kTable = testsupport::WinFile(QStringLiteral("C:\\S.DB"));
 };
 
 // Every sort order: keys that all its rules order alike are written in that

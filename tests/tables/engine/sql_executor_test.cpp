@@ -12,6 +12,7 @@
 #include "tables/engine/engine_errors.h"
 #include "tests/support/odd_files.h"
 #include "tests/tables/tables_fixture.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST_F(SqlExecutorTest, CreateMapsTypesAndMakesTheFiles) {
 
   Sql(QStringLiteral("create table \"Alla.DB\" (a Integer, b SmallInt, c Float, d Money, "
                      "e Boolean, f Date, g Time, h Timestamp, i Char(5), j VarChar(30))"));
-  std::unique_ptr<te::Table> all = te::Table::Open(platform::FilePath(Path("ALLA.DB")));
+  std::unique_ptr<te::Table> all = te::Table::Open(testsupport::WinFile(Path("ALLA.DB")));
   const std::vector<te::FieldType> expected = {
       te::FieldType::kLong, te::FieldType::kShort,  te::FieldType::kNumber,    te::FieldType::kMoney,
       te::FieldType::kLogical, te::FieldType::kDate, te::FieldType::kTime, te::FieldType::kTimestamp,
@@ -44,7 +45,7 @@ TEST_F(SqlExecutorTest, CreateMapsTypesAndMakesTheFiles) {
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(all->Fields()[i].type, expected[i]) << i;
   EXPECT_EQ(all->Fields()[8].size, 5);
   EXPECT_EQ(all->Fields()[9].size, 30);
-  std::unique_ptr<te::Table> kassa = te::Table::Open(platform::FilePath(Path("Kassa0")));
+  std::unique_ptr<te::Table> kassa = te::Table::Open(testsupport::WinFile(Path("Kassa0")));
   EXPECT_EQ(kassa->KeyFieldCount(), 3);
 }
 
@@ -55,7 +56,7 @@ TEST_F(SqlExecutorTest, InsertValuesSelectAndDrop) {
   EXPECT_EQ(ReadAll(Path("Tangenter.DB")),
             (std::vector<te::Record>{{1, te::Value(), "Kaffe"}, {2, 12, "34"}}));
 
-  std::unique_ptr<te::ResultSet> result = te::Execute(platform::Folder::Resolve(kDir), QStringLiteral("SELECT vara, KASSANR FROM tangenter"));
+  std::unique_ptr<te::ResultSet> result = te::Execute(testsupport::WinFolder(kDir), QStringLiteral("SELECT vara, KASSANR FROM tangenter"));
   ASSERT_TRUE(result);
   ASSERT_EQ(result->Fields().size(), 2u);
   EXPECT_EQ(result->Fields()[0].name, QStringLiteral("Vara")) << "named as in the table";
@@ -64,7 +65,7 @@ TEST_F(SqlExecutorTest, InsertValuesSelectAndDrop) {
   EXPECT_EQ(result->Row(2), nullptr);
   result.reset();
 
-  EXPECT_EQ(te::Execute(platform::Folder::Resolve(kDir), QStringLiteral("drop table Tangenter")), nullptr);
+  EXPECT_EQ(te::Execute(testsupport::WinFolder(kDir), QStringLiteral("drop table Tangenter")), nullptr);
   EXPECT_FALSE(layout_.Exists("Morvalla/Tangenter.DB"));
   Sql(kKassa0);
   // Every companion goes with the table, so that none is taken for one of a
@@ -136,9 +137,9 @@ TEST_F(SqlExecutorTest, InsertSelectStopsAtACharacterTheTargetsCodePageLacks) {
     def.codePage = 1252;
     def.sortOrder = 0x4C;
     def.sortName = QStringLiteral("DBWINUS0");
-    te::Table::Create(platform::FilePath(Path("S.DB")), def);
+    te::Table::Create(testsupport::WinFile(Path("S.DB")), def);
     {
-      std::unique_ptr<te::Table> s = te::Table::Open(platform::FilePath(Path("S.DB")), te::OpenOptions{true, {}});
+      std::unique_ptr<te::Table> s = te::Table::Open(testsupport::WinFile(Path("S.DB")), te::OpenOptions{true, {}});
       int n = 0;
       for (const char* text : c.texts) s->Add({++n, QDate(2024, 3, 1), QString::fromUtf8(text)});
       s->Close();
@@ -209,7 +210,7 @@ TEST_F(SqlExecutorTest, InsertSelectIntoAnEmptyTableSpansBatches) {
   const long rows = static_cast<long>(te::kInsertBatch) + 1000;
   for (const bool repeated : {true, false}) {
     SCOPED_TRACE(repeated ? "a key repeated at the end" : "all keys distinct");
-    te::Table::Create(platform::FilePath(Path("Kassa.DB")), [] {
+    te::Table::Create(testsupport::WinFile(Path("Kassa.DB")), [] {
       te::TableDef def;
       def.fields = {{QStringLiteral("Kassanr"), te::FieldType::kLong, 0},
                     {QStringLiteral("Datum"), te::FieldType::kDate, 0},
@@ -217,7 +218,7 @@ TEST_F(SqlExecutorTest, InsertSelectIntoAnEmptyTableSpansBatches) {
       return def;
     }());
     {
-      std::unique_ptr<te::Table> kassa = te::Table::Open(platform::FilePath(Path("Kassa.DB")), te::OpenOptions{true, {}});
+      std::unique_ptr<te::Table> kassa = te::Table::Open(testsupport::WinFile(Path("Kassa.DB")), te::OpenOptions{true, {}});
       for (long i = 0; i < rows; ++i) {
         kassa->Add({te::Value(std::int64_t{repeated && i == rows - 1 ? 0 : i}), te::Value(QDate(2026, 1, 1)),
                     te::Value(QStringLiteral("V"))});
@@ -296,17 +297,17 @@ TEST_F(SqlExecutorTest, TableFilesThatAreNoRegularFile) {
 }
 
 TEST_F(SqlExecutorTest, DatabaseNamesAndTableNames) {
-  const platform::Folder dir = platform::Folder::Resolve(kDir);
+  const platform::Folder dir = testsupport::WinFolder(kDir);
   EXPECT_EQ(te::TablePath(dir, QStringLiteral("Kassa")).Name(), QStringLiteral("C:\\Morvalla\\Kassa.DB"));
-  EXPECT_EQ(te::TablePath(platform::Folder::Resolve(QStringLiteral("C:\\")), QStringLiteral("Kassa.DB")).Name(),
+  EXPECT_EQ(te::TablePath(testsupport::WinFolder(QStringLiteral("C:\\")), QStringLiteral("Kassa.DB")).Name(),
             QStringLiteral("C:\\Kassa.DB"));
   EXPECT_EQ(te::TablePath(dir, QStringLiteral("D:\\x\\Kassa")).Name(), QStringLiteral("D:\\x\\Kassa.DB"));
   // A rooted name is on the folder's drive, whatever the current directory.
   layout_.AddDrive('d');
-  ASSERT_EQ(platform::SetCurrentDir(QStringLiteral("D:\\")), platform::kOk);
+  ASSERT_EQ(testsupport::SetCurrentDir(QStringLiteral("D:\\")), platform::kOk);
   EXPECT_EQ(te::TablePath(dir, QStringLiteral("\\Arkiv\\Kassa")).Name(), QStringLiteral("C:\\Arkiv\\Kassa.DB"));
-  EXPECT_EQ(tables::DatabaseFolder(platform::Folder::Resolve(kDir)).Path(), kDir);
-  EXPECT_EQ(FailureOf([] { tables::DatabaseFolder(platform::Folder::Resolve(QStringLiteral("DBDEMOS"))); }),
+  EXPECT_EQ(tables::DatabaseFolder(testsupport::WinFolder(kDir)).Path(), kDir);
+  EXPECT_EQ(FailureOf([] { tables::DatabaseFolder(testsupport::WinFolder(QStringLiteral("DBDEMOS"))); }),
             QStringLiteral("Invalid database name.\r\nDatabase: DBDEMOS"));
 }
 

@@ -9,6 +9,7 @@
 #include "tables/engine/table.h"
 #include "tests/support/temp_layout.h"
 #include "tests/tables/engine/engine_test_util.h"
+#include "tests/support/win_names.h"
 
 namespace te = tables::engine;
 using enginetest::ErrorOf;
@@ -41,7 +42,7 @@ class WriterTest : public ::testing::Test {
 };
 
 TEST_F(WriterTest, EveryTypeRoundTripsWithNullsAndExtremes) {
-  te::Table::Create(platform::FilePath(kName), EveryType());
+  te::Table::Create(testsupport::WinFile(kName), EveryType());
   const QDateTime stamp(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::UTC);
   const std::vector<te::Record> in = {
       {"Kassa", QDate(2024, 1, 15), 1, 100000, 2.5, 19.95, true, QTime(8, 30, 0, 5), stamp,
@@ -55,11 +56,11 @@ TEST_F(WriterTest, EveryTypeRoundTripsWithNullsAndExtremes) {
       {QString::fromUtf8("€uro"), Value(), 0, 0, 0.0, Value(), Value(), Value(), Value(), 5},
   };
   {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kName), te::OpenOptions{true, {}});
     for (const te::Record& r : in) t->Add(r);
     t->Close();
   }
-  const std::vector<te::Record> out = ReadAll(platform::FilePath(kName));
+  const std::vector<te::Record> out = ReadAll(testsupport::WinFile(kName));
   ASSERT_EQ(out.size(), in.size());
   EXPECT_EQ(out[0], in[0]);
   EXPECT_EQ(out[1][12], Value(8));  // after the 7 given explicitly
@@ -76,7 +77,7 @@ TEST_F(WriterTest, EveryTypeRoundTripsWithNullsAndExtremes) {
   EXPECT_EQ(out[4][0], Value("?uro"));  // code page 437 has no euro sign
   EXPECT_EQ(out[4][9], Value(te::Decimal{QStringLiteral("5.00")}));
   EXPECT_EQ(out[4][12], Value(101));
-  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName));
+  std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kName));
   EXPECT_EQ(t->FieldIndex(QStringLiteral("stamp")), 8);
   EXPECT_EQ(t->FieldIndex(QStringLiteral("Missing")), -1);
   EXPECT_EQ(t->Header().autoIncrement, 101u);
@@ -85,8 +86,8 @@ TEST_F(WriterTest, EveryTypeRoundTripsWithNullsAndExtremes) {
 }
 
 TEST_F(WriterTest, UnstorableValuesAreRefused) {
-  te::Table::Create(platform::FilePath(kName), EveryType());
-  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName), te::OpenOptions{true, {}});
+  te::Table::Create(testsupport::WinFile(kName), EveryType());
+  std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kName), te::OpenOptions{true, {}});
   struct Case { int field; Value value; std::uint16_t code; };
   const Case cases[] = {
       {2, 32768, te::kBadFieldValue},
@@ -106,23 +107,23 @@ TEST_F(WriterTest, UnstorableValuesAreRefused) {
   }
   EXPECT_EQ(t->Pending(), 0u);
   t->Close();
-  EXPECT_TRUE(ReadAll(platform::FilePath(kName)).empty());
+  EXPECT_TRUE(ReadAll(testsupport::WinFile(kName)).empty());
 }
 
 TEST_F(WriterTest, AppendKeepsOrderOverBlocksFlushesAndReopening) {
   te::TableDef def;
   def.fields = {Field("N", FieldType::kLong), Field("Text", FieldType::kAlpha, 200)};
-  te::Table::Create(platform::FilePath(kName), def);
+  te::Table::Create(testsupport::WinFile(kName), def);
   int n = 0;
   for (int round = 0; round < 3; ++round) {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kName), te::OpenOptions{true, {}});
     for (int i = 0; i < 7000; ++i, ++n) {
       t->Add({n, QStringLiteral("row %1").arg(n)});
       if (i == 5) t->Flush();  // a partly filled last block to continue
     }
     t->Close();
   }
-  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName));
+  std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kName));
   EXPECT_EQ(t->RecordCount(), 21000u);
   EXPECT_GT(t->Header().usedBlocks, 2000);
   std::unique_ptr<te::Cursor> c = t->Scan();
@@ -143,21 +144,21 @@ TEST_F(WriterTest, EmptyKeepsTheStructure) {
     te::TableDef def;
     def.fields = {Field("Id", FieldType::kLong), Field("Text", FieldType::kAlpha, 30)};
     def.keyFields = keyed;
-    te::Table::Create(platform::FilePath(name), def);
+    te::Table::Create(testsupport::WinFile(name), def);
     {
-      std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(name), te::OpenOptions{true, {}});
+      std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(name), te::OpenOptions{true, {}});
       for (int i = 0; i < 500; ++i) t->Add({i, "x"});
       t->Close();
     }
-    te::Table::EmptyTable(platform::FilePath(name));
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(name), te::OpenOptions{true, {}});
+    te::Table::EmptyTable(testsupport::WinFile(name));
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(name), te::OpenOptions{true, {}});
     EXPECT_EQ(t->RecordCount(), 0u);
     EXPECT_EQ(t->Fields().size(), 2u);
     EXPECT_EQ(t->Fields()[1].name, QStringLiteral("Text"));
-    EXPECT_TRUE(ReadAll(platform::FilePath(name)).empty());
+    EXPECT_TRUE(ReadAll(testsupport::WinFile(name)).empty());
     t->Insert({1, "again"});
     t->Close();
-    ASSERT_EQ(ReadAll(platform::FilePath(name)).size(), 1u);
+    ASSERT_EQ(ReadAll(testsupport::WinFile(name)).size(), 1u);
     EXPECT_EQ(layout_.ReadFile(keyed ? "Data/K.DB" : "Data/U.DB").size(), 0x800 + 2048);
   }
 }
@@ -166,13 +167,13 @@ TEST_F(WriterTest, CreateWritesBesideAndRefusesAnExistingTable) {
   te::TableDef def;
   def.fields = {Field("Id", FieldType::kLong), Field("Text", FieldType::kAlpha, 20)};
   def.keyFields = 1;
-  te::Table::Create(platform::FilePath(QStringLiteral("C:\\Data\\Keys")), def);
+  te::Table::Create(testsupport::WinFile(QStringLiteral("C:\\Data\\Keys")), def);
   EXPECT_TRUE(layout_.Exists("Data/Keys.DB"));
   EXPECT_TRUE(layout_.Exists("Data/Keys.PX"));
   EXPECT_FALSE(layout_.Exists("Data/Keys.~DB"));
-  EXPECT_EQ(ErrorOf([] { te::Table::Create(platform::FilePath(QStringLiteral("C:\\Data\\keys.db")), te::TableDef{{Field("A", FieldType::kShort)}}); }),
+  EXPECT_EQ(ErrorOf([] { te::Table::Create(testsupport::WinFile(QStringLiteral("C:\\Data\\keys.db")), te::TableDef{{Field("A", FieldType::kShort)}}); }),
             te::kTableExists);
-  EXPECT_EQ(ErrorOf([] { te::Table::Open(platform::FilePath(QStringLiteral("C:\\Data\\Missing"))); }), te::kNoSuchTable);
+  EXPECT_EQ(ErrorOf([] { te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\Data\\Missing"))); }), te::kNoSuchTable);
 
   const te::TableDef bad[] = {
       {{}, 0},
@@ -184,7 +185,7 @@ TEST_F(WriterTest, CreateWritesBesideAndRefusesAnExistingTable) {
       {{Field("", FieldType::kShort)}, 0},
   };
   for (const te::TableDef& s : bad) {
-    EXPECT_EQ(ErrorOf([&] { te::Table::Create(platform::FilePath(QStringLiteral("C:\\Data\\Bad")), s); }), te::kBadFieldDef);
+    EXPECT_EQ(ErrorOf([&] { te::Table::Create(testsupport::WinFile(QStringLiteral("C:\\Data\\Bad")), s); }), te::kBadFieldDef);
   }
   EXPECT_FALSE(layout_.Exists("Data/Bad.DB"));
 }
@@ -196,14 +197,14 @@ TEST_F(WriterTest, DoubleByteTextIsCutAtACharacterBoundary) {
   def.codePage = 936;
   def.sortOrder = 0x03;
   def.sortName = QStringLiteral("china");
-  te::Table::Create(platform::FilePath(kName), def);
+  te::Table::Create(testsupport::WinFile(kName), def);
   {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(kName), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(kName), te::OpenOptions{true, {}});
     t->Add({QString::fromUtf8("中文字")});   // 6 bytes: the third character does not fit
     t->Add({QString::fromUtf8("a中文字")});  // 7 bytes: "a" and two characters fit
     t->Close();
   }
-  const std::vector<te::Record> rows = ReadAll(platform::FilePath(kName));
+  const std::vector<te::Record> rows = ReadAll(testsupport::WinFile(kName));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0][0], Value(QString::fromUtf8("中文")));
   EXPECT_EQ(rows[1][0], Value(QString::fromUtf8("a中文")));
@@ -211,15 +212,15 @@ TEST_F(WriterTest, DoubleByteTextIsCutAtACharacterBoundary) {
 
 // The engine cannot keep an index up to date that it cannot read.
 TEST_F(WriterTest, TablesWithUnreadableSecondaryIndexesAreNotWritten) {
-  te::Table::Create(platform::FilePath(kName), EveryType());
+  te::Table::Create(testsupport::WinFile(kName), EveryType());
   layout_.WriteFile("Data/every.X02", QByteArray(16, '\0'));
-  EXPECT_EQ(ErrorOf([] { te::Table::Open(platform::FilePath(kName), te::OpenOptions{true, {}}); }), te::kHeaderCorrupt);
-  EXPECT_TRUE(ReadAll(platform::FilePath(kName)).empty());  // reading is fine
+  EXPECT_EQ(ErrorOf([] { te::Table::Open(testsupport::WinFile(kName), te::OpenOptions{true, {}}); }), te::kHeaderCorrupt);
+  EXPECT_TRUE(ReadAll(testsupport::WinFile(kName)).empty());  // reading is fine
 }
 
 TEST_F(WriterTest, EngineErrorsNameTheFileAndTheirText) {
   try {
-    te::Table::Open(platform::FilePath(QStringLiteral("C:\\Data\\Missing.DB")));
+    te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\Data\\Missing.DB")));
     FAIL();
   } catch (const te::EDBEngineError& e) {
     EXPECT_EQ(e.ErrorCode(), 0x2701);

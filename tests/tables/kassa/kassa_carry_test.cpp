@@ -13,6 +13,7 @@ extern "C" {
 #include "tables/kassa/carry_over.h"
 #include "tests/tables/engine/pxpeer.h"
 #include "tests/tables/kassa/kassa_fixture.h"
+#include "tests/support/win_names.h"
 
 namespace tablestest {
 namespace {
@@ -29,8 +30,8 @@ class KassaCarryTest : public KassaTest {
   static void WriteKassaAs(te::TableDef def, const std::vector<tk::Sale>& sales) {
     def.fields = tk::OldKassaDef().fields;
     def.keyFields = 3;
-    te::Table::Create(platform::FilePath(KassaDb()), def);
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(KassaDb()), te::OpenOptions{true, def.password});
+    te::Table::Create(testsupport::WinFile(KassaDb()), def);
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(KassaDb()), te::OpenOptions{true, def.password});
     for (const tk::Sale& s : sales) t->Add({s.kassanr, s.datum, s.vara, s.antal, s.summa});
     t->Close();
   }
@@ -56,7 +57,7 @@ TEST_F(KassaCarryTest, AntalAndSummaAreKeptThroughTwoRunsWhenTheNewFieldsHoldThe
     std::set<SaleRow> expected;
   };
   const Case cases[] = {
-      {"the old layout", [] { tk::WriteOldKassa(KassaDb(), SomeSales()); }, RowsOf(SomeSales(), true)},
+      {"the old layout", [] { tk::WriteOldKassa(testsupport::WinFile(KassaDb()), SomeSales()); }, RowsOf(SomeSales(), true)},
       {"no Antal and no Summa",
        [] {
          Sql(QStringLiteral("CREATE TABLE Kassa (Kassanr Integer, Datum Date, Vara Char(15), "
@@ -140,7 +141,7 @@ TEST_F(KassaCarryTest, TheNewKassaHasTheOldFormatWhereTheEngineOrdersItsKeys) {
     def.sortName = QString::fromLatin1(c.sortName);
     WriteKassaAs(def, sales);
     Run();
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(KassaDb()));
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(KassaDb()));
     const te::TableHeader& h = t->Header();
     EXPECT_EQ(h.version, c.version);
     EXPECT_EQ(h.blockSizeCode, c.newBlockSizeCode);
@@ -205,7 +206,7 @@ TEST_F(KassaCarryTest, AWindowsSortOrderIsKeptWhereTheKeysAllowIt) {
       WriteVendorKassaAs(def, c.sales);
       if (c.indexOverVara) {
         te::ScopedSortOrderRules byteOrder(sortOrder, {te::TextRule{}});
-        std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(KassaDb()));
+        std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(KassaDb()));
         enginetest::BuildIndex(*t, Path("Kassa.X02"), QStringLiteral("Vara"), {2});
       }
       const auto before = OldKassaFiles();
@@ -222,12 +223,12 @@ TEST_F(KassaCarryTest, AWindowsSortOrderIsKeptWhereTheKeysAllowIt) {
       if (*c.notice == '\0') {
         EXPECT_EQ(notice, QString());
       }
-      std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(KassaDb()));
+      std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(KassaDb()));
       EXPECT_EQ(t->Header().sortOrder, c.keptSortOrder ? sortOrder : 0x00);
       EXPECT_EQ(t->Header().sortName, c.keptSortOrder ? QString::fromLatin1(sortName) : QStringLiteral("ascii"));
       EXPECT_EQ(t->Header().codePage, c.keptSortOrder ? 1252U : 437U);
       EXPECT_EQ(NewKassaRows(), RowsOf(c.sales, true));
-      EXPECT_TRUE(te::CheckTable(platform::FilePath(KassaDb())).findings.isEmpty()) << te::CheckTable(platform::FilePath(KassaDb())).findings.join(u'|').toStdString();
+      EXPECT_TRUE(te::CheckTable(testsupport::WinFile(KassaDb())).findings.isEmpty()) << te::CheckTable(testsupport::WinFile(KassaDb())).findings.join(u'|').toStdString();
       EXPECT_EQ(layout_.Exists("Morvalla/Kassa.X02"), c.indexOverVara);
       // pxlib reads the text in the table's code page.
       pxpeer::PeerTable peer;
@@ -276,7 +277,7 @@ TEST_F(KassaCarryTest, AnEncryptedKassaStaysEncryptedWithTheSamePassword) {
   for (const char* wrong : {"", "124", "1234"}) {
     SCOPED_TRACE(wrong);
     try {
-      te::Table::Open(platform::FilePath(KassaDb()), te::OpenOptions{false, QString::fromLatin1(wrong)});
+      te::Table::Open(testsupport::WinFile(KassaDb()), te::OpenOptions{false, QString::fromLatin1(wrong)});
       ADD_FAILURE() << "opened";
     } catch (const tables::engine::EDBEngineError& e) {
       EXPECT_EQ(e.ErrorCode(), te::kNoTableRights);
@@ -304,13 +305,13 @@ TEST_F(KassaCarryTest, AnEncryptedKassaStaysEncryptedWithTheSamePassword) {
 // The new Kassa has the old indexes, rebuilt from its records, and keeps the
 // validity checks of fields that stay where they were.
 TEST_F(KassaCarryTest, IndexesAreRebuiltAndTheValidityChecksKept) {
-  tk::WriteOldKassa(KassaDb(), IndexedSales());
+  tk::WriteOldKassa(testsupport::WinFile(KassaDb()), IndexedSales());
   AddIndexesAndChecks();
   // The second run restructures what the first one wrote, indexes included.
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(::testing::Message() << "run " << run);
     EXPECT_EQ(Run(), QString());
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(KassaDb()));
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(KassaDb()));
     const std::vector<te::SecondaryIndexDef> defs = te::ListSecondaryIndexes(*t);
     ASSERT_EQ(defs.size(), 2u);
     EXPECT_EQ(defs[0].fileName.Name(), Path("Kassa.X02"));
@@ -347,7 +348,7 @@ TEST_F(KassaCarryTest, IndexesAreRebuiltAndTheValidityChecksKept) {
   }
   // Written to afterwards, the table keeps its indexes right.
   Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara) VALUES (9, '2024-05-01', 'Kladdkaka m. grädde')"));
-  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(KassaDb()));
+  std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(KassaDb()));
   for (const te::SecondaryIndexDef& d : te::ListSecondaryIndexes(*t)) {
     EXPECT_EQ(te::CheckSecondaryIndex(*t, d), QStringList()) << d.fileName.Name().toStdString();
   }
@@ -356,7 +357,7 @@ TEST_F(KassaCarryTest, IndexesAreRebuiltAndTheValidityChecksKept) {
 // A composite index over text whose records cannot show whether it ignores
 // letter case is not rebuilt by guessing: it goes, and the notice says so.
 TEST_F(KassaCarryTest, AnIndexWhoseLetterCaseIsUnknownIsRemovedAndNamed) {
-  tk::WriteOldKassa(KassaDb(), SomeSales());
+  tk::WriteOldKassa(testsupport::WinFile(KassaDb()), SomeSales());
   AddIndexesAndChecks();
   const QString notice = Run();
   EXPECT_TRUE(notice.contains(QStringLiteral("Indexet Kassa.XG0 togs bort"))) << notice.toStdString();
@@ -378,7 +379,7 @@ TEST_F(KassaCarryTest, WhatCannotFollowIsRemovedAndNamedInTheNotice) {
   Sql(QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Pris) VALUES (2, '2024-03-01', 'kanelbulle', 30)"));
   AddIndexesAndChecks();
   {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(KassaDb()));
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(KassaDb()));
     enginetest::BuildIndex(*t, Path("Kassa.X04"), QStringLiteral("Pris"), {3});
   }
   const QString notice = Run();
@@ -388,7 +389,7 @@ TEST_F(KassaCarryTest, WhatCannotFollowIsRemovedAndNamedInTheNotice) {
   for (const char* gone : {"Kassa.X04", "Kassa.Y04", "Kassa.VAL"}) {
     EXPECT_FALSE(layout_.Exists(std::string("Morvalla/") + gone)) << gone;
   }
-  std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(KassaDb()));
+  std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(KassaDb()));
   const std::vector<te::SecondaryIndexDef> defs = te::ListSecondaryIndexes(*t);
   ASSERT_EQ(defs.size(), 2u);
   for (const te::SecondaryIndexDef& d : defs) EXPECT_EQ(te::CheckSecondaryIndex(*t, d), QStringList());

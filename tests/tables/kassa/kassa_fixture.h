@@ -19,6 +19,7 @@
 #include "tables/kassa/old_layout.h"
 #include "tables/kassa/restructure.h"
 #include "tests/tables/tables_fixture.h"
+#include "tests/support/win_names.h"
 
 namespace tablestest {
 
@@ -75,7 +76,7 @@ class KassaTest : public TablesTest {
   // The rows of Kassa after checking that it has the new layout and its
   // records come in key order.
   static std::set<SaleRow> NewKassaRows(const QString& password = QString()) {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(KassaDb()), te::OpenOptions{false, password});
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(KassaDb()), te::OpenOptions{false, password});
     const auto& f = t->Fields();
     EXPECT_EQ(f.size(), 5u);
     if (f.size() != 5u) return {};
@@ -104,7 +105,7 @@ class KassaTest : public TablesTest {
   // Beside Kassa (whatever its layout, with fields Vara and Datum): an index
   // on Datum, one over Vara and Datum, and validity checks.
   void AddIndexesAndChecks() {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(KassaDb()));
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(KassaDb()));
     enginetest::BuildIndex(*t, Path("Kassa.X02"), QStringLiteral("Datum"), {t->FieldIndex(QStringLiteral("Datum"))});
     enginetest::BuildIndex(*t, Path("Kassa.XG0"), QStringLiteral("VaraDatum"),
                            {t->FieldIndex(QStringLiteral("Vara")), t->FieldIndex(QStringLiteral("Datum"))}, true);
@@ -115,7 +116,7 @@ class KassaTest : public TablesTest {
   // Runs the whole restructure as the window does.
   // Returns the notice for what could not follow.
   static QString Run(tables::TQuery& query) {
-    return tk::Restructure(query, platform::Folder::Resolve(kDir), [](const QStringList& lines) { return lines.join(u'\n'); });
+    return tk::Restructure(query, testsupport::WinFolder(kDir), [](const QStringList& lines) { return lines.join(u'\n'); });
   }
   static QString Run() {
     tables::TQuery query(QStringLiteral("Query1"));

@@ -14,6 +14,7 @@
 #include "tests/support/wine_peer.h"
 #include "tables/engine/file_change.h"
 #include "tests/tables/kassa/kassa_fixture.h"
+#include "tests/support/win_names.h"
 
 namespace tablestest {
 namespace {
@@ -25,12 +26,12 @@ class KassaReplaceTest : public KassaTest {
   // carried over to Kassa0.
   void SetUpTables(bool companions = false) {
     sales_ = companions ? IndexedSales() : SomeSales();
-    tk::WriteOldKassa(KassaDb(), sales_);
+    tk::WriteOldKassa(testsupport::WinFile(KassaDb()), sales_);
     if (companions) AddIndexesAndChecks();
     oldFiles_ = OldKassaFiles();
     tables::TQuery query(QStringLiteral("Query1"));
     const auto edit = [](const QStringList& lines) { return lines.join(u'\n'); };
-    EXPECT_TRUE(tk::MakeKassa0(query, platform::Folder::Resolve(kDir), edit, te::TableFiles(platform::FilePath(Path("Kassa.DB")))).isEmpty());
+    EXPECT_TRUE(tk::MakeKassa0(query, testsupport::WinFolder(kDir), edit, te::TableFiles(testsupport::WinFile(Path("Kassa.DB")))).isEmpty());
     newFiles_.clear();
     for (const auto& [name, bytes] : Snapshot()) {
       if (name.rfind("Kassa0.", 0) == 0) newFiles_["Kassa." + name.substr(7)] = bytes;
@@ -52,7 +53,7 @@ class KassaReplaceTest : public KassaTest {
     std::erase_if(files, [](const auto& file) { return file.first.ends_with("~old"); });
     if (!newFiles_.empty() && files != newFiles_) return false;
     try {
-      std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(KassaDb()));
+      std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(KassaDb()));
       if (t->Fields().size() != 5 || t->Fields()[2].size != 20 || t->KeyFieldCount() != 3) {
         return false;
       }
@@ -69,7 +70,7 @@ class KassaReplaceTest : public KassaTest {
   // After a whole run on an old Kassa with companions: the indexes are
   // right for the new records and the validity checks kept.
   bool CompanionsCarried() const {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(KassaDb()));
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(KassaDb()));
     const std::vector<te::SecondaryIndexDef> defs = te::ListSecondaryIndexes(*t);
     bool right = defs.size() == 2 && layout_.ReadFile("Morvalla/Kassa.VAL") == kValidityChecks;
     for (const te::SecondaryIndexDef& d : defs) right = right && te::CheckSecondaryIndex(*t, d).isEmpty();
@@ -139,28 +140,28 @@ TEST_F(KassaReplaceTest, KassaInUseByAnotherProgramIsRefusedBeforeAnythingMoves)
       {"a query result",
        [] {
          query = std::make_unique<tables::TQuery>(QStringLiteral("Query1"));
-         query->SetDatabaseName(platform::Folder::Resolve(kDir));
+         query->SetDatabaseName(testsupport::WinFolder(kDir));
          query->SetSQL({QStringLiteral("select * from Kassa")});
          query->Open();
        }},
       {"a table open for appending (lets its .DB be deleted)",
        [] {
          table = std::make_unique<tables::TTable>(QStringLiteral("Table1"));
-         table->SetDatabaseName(platform::Folder::Resolve(kDir));
+         table->SetDatabaseName(testsupport::WinFolder(kDir));
          table->SetTableName(QStringLiteral("Kassa.DB"));
          table->Open();
        }},
       {"the table's lock file",
        [] {
          static platform::File lock;
-         platform::File::Open(platform::FilePath(Path("Kassa.LCK")), platform::kAccessReadWrite, platform::kShareNone,
+         platform::File::Open(testsupport::WinFile(Path("Kassa.LCK")), platform::kAccessReadWrite, platform::kShareNone,
                               platform::Disposition::kCreateAlways, &lock);
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetDirectory();
-    tk::WriteOldKassa(KassaDb(), SomeSales());
+    tk::WriteOldKassa(testsupport::WinFile(KassaDb()), SomeSales());
     {
       Holder holder(c.hold);
       oldFiles_ = OldKassaFiles();
@@ -181,14 +182,14 @@ TEST_F(KassaReplaceTest, ReadOnlyKassaIsRefusedBeforeAnythingMoves) {
   for (const char* file : {"Kassa.DB", "Kassa.PX"}) {
     SCOPED_TRACE(file);
     ResetDirectory();
-    tk::WriteOldKassa(KassaDb(), SomeSales());
-    ASSERT_EQ(platform::SetReadOnly(platform::FilePath(Path(file)), true), platform::kOk);
+    tk::WriteOldKassa(testsupport::WinFile(KassaDb()), SomeSales());
+    ASSERT_EQ(platform::SetReadOnly(testsupport::WinFile(Path(file)), true), platform::kOk);
     oldFiles_ = OldKassaFiles();
     const QString failure = FailureOf([] { Run(); });
     EXPECT_TRUE(failure.startsWith(QStringLiteral("Table is read only.")));
     EXPECT_TRUE(failure.contains(Path(file))) << failure.toStdString();
     EXPECT_TRUE(IsCompleteOld());
-    ASSERT_EQ(platform::SetReadOnly(platform::FilePath(Path(file)), false), platform::kOk);
+    ASSERT_EQ(platform::SetReadOnly(testsupport::WinFile(Path(file)), false), platform::kOk);
     Run();
     EXPECT_TRUE(IsCompleteNew());
   }
@@ -212,7 +213,7 @@ TEST_F(KassaReplaceTest, AFailedStepLeavesTheOldOrTheNewTableAndTheNextRunFinish
         {
           platform::ScopedFaultReset reset;
           platform::FaultInjector::FailNthOf(op, n, platform::kErrorAccessDenied);
-          failure = FailureOf([this] { tk::ReplaceTable(platform::FilePath(KassaDb()), platform::FilePath(Path("Kassa0.DB"))); });
+          failure = FailureOf([this] { tk::ReplaceTable(testsupport::WinFile(KassaDb()), testsupport::WinFile(Path("Kassa0.DB"))); });
           counted = platform::FaultInjector::Counted();
         }
         if (counted < n) break;
@@ -227,7 +228,7 @@ TEST_F(KassaReplaceTest, AFailedStepLeavesTheOldOrTheNewTableAndTheNextRunFinish
           Run();
         } else {
           EXPECT_EQ(failure, QStringLiteral("(no failure)"));
-          te::Table::Open(platform::FilePath(KassaDb()));  // the next open removes what is left
+          te::Table::Open(testsupport::WinFile(KassaDb()));  // the next open removes what is left
           ExpectNoLeftOvers();
         }
         newFiles_.clear();
@@ -251,7 +252,7 @@ TEST_F(KassaReplaceTest, AReplacementAndItsRecoveryKilledAtAnyCallLeaveOldOrNew)
     for (long n = 1;; ++n) {
       ResetDirectory();
       SetUpTables(companions);
-      const auto replace = [this] { tk::ReplaceTable(platform::FilePath(KassaDb()), platform::FilePath(Path("Kassa0.DB"))); };
+      const auto replace = [this] { tk::ReplaceTable(testsupport::WinFile(KassaDb()), testsupport::WinFile(Path("Kassa0.DB"))); };
       if (testsupport::RunKilledBeforeCall(n, replace) != testsupport::KillOutcome::kKilled) break;
       ++kills;
       const std::map<std::string, QByteArray> killed = Snapshot();
@@ -259,9 +260,9 @@ TEST_F(KassaReplaceTest, AReplacementAndItsRecoveryKilledAtAnyCallLeaveOldOrNew)
         SCOPED_TRACE(::testing::Message() << (companions ? "with companions, " : "") << "killed before call " << n
                                           << ", recovery killed before call " << k);
         Restore(killed);
-        const auto recover = [this] { te::RecoverFileChange(platform::FilePath(KassaDb())); };
+        const auto recover = [this] { te::RecoverFileChange(testsupport::WinFile(KassaDb())); };
         const bool recoveryKilled = testsupport::RunKilledBeforeCall(k, recover) == testsupport::KillOutcome::kKilled;
-        te::RecoverFileChange(platform::FilePath(KassaDb()));
+        te::RecoverFileChange(testsupport::WinFile(KassaDb()));
         ExpectNoLeftOvers();
         const bool old = IsCompleteOld();
         EXPECT_TRUE(old || IsCompleteNew());
@@ -291,9 +292,9 @@ TEST_F(KassaReplaceTest, AKassa0LeftByAKilledRunIsAlreadyLikeTheOldTable) {
   def.minVersion = 12;
   def.codePage = 850;
   def.password = QStringLiteral("123");
-  te::Table::Create(platform::FilePath(KassaDb()), def);
+  te::Table::Create(testsupport::WinFile(KassaDb()), def);
   {
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(KassaDb()), te::OpenOptions{true, def.password});
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(KassaDb()), te::OpenOptions{true, def.password});
     for (const tk::Sale& s : SomeSales()) t->Add({s.kassanr, s.datum, s.vara, s.antal, s.summa});
     t->Close();
   }
@@ -306,11 +307,11 @@ TEST_F(KassaReplaceTest, AKassa0LeftByAKilledRunIsAlreadyLikeTheOldTable) {
     SCOPED_TRACE(::testing::Message() << "killed before call " << n);
     Restore(before);
     if (testsupport::RunKilledBeforeCall(n, [] { Run(); }) != testsupport::KillOutcome::kKilled) break;
-    te::RecoverFileChange(platform::FilePath(KassaDb()));
-    te::RecoverFileChange(platform::FilePath(Path("Kassa0.DB")));
+    te::RecoverFileChange(testsupport::WinFile(KassaDb()));
+    te::RecoverFileChange(testsupport::WinFile(Path("Kassa0.DB")));
     if (!layout_.Exists("Morvalla/Kassa0.DB")) continue;
     ++made;
-    std::unique_ptr<te::Table> t = te::Table::Open(platform::FilePath(Path("Kassa0.DB")), te::OpenOptions{false, def.password});
+    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(Path("Kassa0.DB")), te::OpenOptions{false, def.password});
     const te::TableHeader& h = t->Header();
     EXPECT_EQ(h.fields.size(), 5u);
     EXPECT_EQ(h.version, 12);
@@ -328,7 +329,7 @@ TEST_F(KassaReplaceTest, RecoveryWaitsForAnotherProcessHoldingTheTable) {
   SetUpTables();
   // Killed at its first move into place: the change is committed, the old
   // .DB is aside and the new one waits under Kassa0's name.
-  const auto replace = [this] { tk::ReplaceTable(platform::FilePath(KassaDb()), platform::FilePath(Path("Kassa0.DB"))); };
+  const auto replace = [this] { tk::ReplaceTable(testsupport::WinFile(KassaDb()), testsupport::WinFile(Path("Kassa0.DB"))); };
   ASSERT_EQ(testsupport::RunKilledBeforeCall(
                 2, replace, [](platform::SystemCall call) { return call == platform::SystemCall::kRenameNoReplace; }),
             testsupport::KillOutcome::kKilled);
@@ -338,12 +339,12 @@ TEST_F(KassaReplaceTest, RecoveryWaitsForAnotherProcessHoldingTheTable) {
   auto holder = testsupport::ChildProcess::Start(
       {"sh", "-c", "exec 3<\"$0\"; echo holding; exec cat", layout_.Host("Morvalla/Kassa0.DB")});
   ASSERT_TRUE(holder->WaitForLine("holding")) << holder->Diagnostics();
-  const QString failure = FailureOf([] { te::Table::Open(platform::FilePath(KassaDb())); });
+  const QString failure = FailureOf([] { te::Table::Open(testsupport::WinFile(KassaDb())); });
   EXPECT_TRUE(failure.startsWith(QStringLiteral("Table is busy.\r\nFile: C:\\Morvalla\\Kassa0.DB"))) << failure.toStdString();
   EXPECT_EQ(before, Snapshot());
 
   holder.reset();
-  te::Table::Open(platform::FilePath(KassaDb()));
+  te::Table::Open(testsupport::WinFile(KassaDb()));
   newFiles_.clear();
   EXPECT_TRUE(IsCompleteNew());
   ExpectNoLeftOvers();

@@ -9,12 +9,13 @@ extern "C" {
 #include "tables/engine/engine_errors.h"
 #include "tests/tables/engine/pxpeer.h"
 #include "tests/tables/kassa/kassa_fixture.h"
+#include "tests/support/win_names.h"
 
 namespace tablestest {
 namespace {
 
 TEST_F(KassaTest, CopiesTheKeyFieldsIntoTheNewLayoutAndVaraTakesTwentyCharacters) {
-  tk::WriteOldKassa(KassaDb(), SomeSales());
+  tk::WriteOldKassa(testsupport::WinFile(KassaDb()), SomeSales());
   tables::TQuery query(QStringLiteral("Query1"));
   Run(query);
 
@@ -43,7 +44,7 @@ TEST_F(KassaTest, CopiesTheKeyFieldsIntoTheNewLayoutAndVaraTakesTwentyCharacters
 
 // The old table's blob file belongs to the old layout and goes with it.
 TEST_F(KassaTest, TheOldBlobFileIsRemovedWithTheOldTable) {
-  tk::WriteOldKassa(KassaDb(), SomeSales());
+  tk::WriteOldKassa(testsupport::WinFile(KassaDb()), SomeSales());
   layout_.WriteFile("Morvalla/Kassa.MB", QByteArray(4096, '\0'));
   Run();
   EXPECT_EQ(NewKassaKeys(), KeysOf(SomeSales()));
@@ -62,7 +63,7 @@ TEST_F(KassaTest, LinkedTableFilesAreRefusedBeforeAnythingChanges) {
     fs::remove_all(layout_.Host("Delad"));
     layout_.MakeDir("Morvalla");
     layout_.MakeDir("Delad");
-    tk::WriteOldKassa(Path("Kassa.DB"), SomeSales());
+    tk::WriteOldKassa(testsupport::WinFile(Path("Kassa.DB")), SomeSales());
     layout_.WriteFile("Morvalla/Kassa.VAL", "validity checks");
     fs::rename(layout_.Host(std::string("Morvalla/") + linked),
                layout_.Host(std::string("Delad/") + linked));
@@ -96,13 +97,13 @@ TEST_F(KassaTest, TheEngineGetsTheFourLinesEachWithCrLfAndOneMore) {
 }
 
 TEST_F(KassaTest, EmptyKassaGivesAnEmptyTableInTheNewLayout) {
-  tk::WriteOldKassa(KassaDb(), {});
+  tk::WriteOldKassa(testsupport::WinFile(KassaDb()), {});
   Run();
   EXPECT_TRUE(NewKassaKeys().empty());
 }
 
 TEST_F(KassaTest, LeftOverScratchFilesAreRemovedFirst) {
-  tk::WriteOldKassa(KassaDb(), SomeSales());
+  tk::WriteOldKassa(testsupport::WinFile(KassaDb()), SomeSales());
   layout_.WriteFile("Morvalla/Kassa0.DB", "not a table");
   layout_.WriteFile("Morvalla/Kassa0.PX", "not an index");
   Run();
@@ -110,7 +111,7 @@ TEST_F(KassaTest, LeftOverScratchFilesAreRemovedFirst) {
 }
 
 TEST_F(KassaTest, ASecondRunRebuildsTheNewLayoutTheSameWay) {
-  tk::WriteOldKassa(KassaDb(), SomeSales());
+  tk::WriteOldKassa(testsupport::WinFile(KassaDb()), SomeSales());
   tables::TQuery query(QStringLiteral("Query1"));
   Run(query);
   const auto first = SnapshotWithoutCreationTime();
@@ -165,7 +166,7 @@ TEST_F(KassaTest, AfterAKeyViolationIsCorrectedTheNextRunSucceeds) {
   EXPECT_TRUE(FailureOf([] { Run(); }).contains(QStringLiteral("Key violation.")));
   ASSERT_TRUE(layout_.Exists("Morvalla/Kassa0.DB"));
   std::filesystem::remove(layout_.Host("Morvalla/Kassa.DB"));
-  tk::WriteOldKassa(KassaDb(), SomeSales());
+  tk::WriteOldKassa(testsupport::WinFile(KassaDb()), SomeSales());
   Run();
   EXPECT_EQ(NewKassaKeys(), KeysOf(SomeSales()));
 }
@@ -173,7 +174,7 @@ TEST_F(KassaTest, AfterAKeyViolationIsCorrectedTheNextRunSucceeds) {
 // The result is a valid Paradox table with a valid primary index for
 // another reader.
 TEST_F(KassaTest, PxlibReadsTheNewTableAndItsIndex) {
-  tk::WriteOldKassa(KassaDb(), SomeSales());
+  tk::WriteOldKassa(testsupport::WinFile(KassaDb()), SomeSales());
   Run();
   pxpeer::PeerTable peer;
   std::string error;

@@ -17,6 +17,7 @@
 #include "tests/support/odd_files.h"
 #include "tests/support/unmarked_files.h"
 #include "tests/tables/tables_fixture.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ std::vector<FileCase> Cases() {
 class KeyTableBuild : public tablestest::TablesTest {
  protected:
   void Build() {
-    kt::CreateKeyTable(query_, table_, platform::Folder::Resolve(kDir), kStatement);
-    kt::FillKeyTable(table_, platform::Folder::Resolve(kDir));
+    kt::CreateKeyTable(query_, table_, testsupport::WinFolder(kDir), kStatement);
+    kt::FillKeyTable(table_, testsupport::WinFolder(kDir));
   }
   std::vector<te::Record> Stored() { return ReadAll(Path("Tangenter.DB")); }
 
@@ -121,7 +122,7 @@ TEST_F(KeyTableBuild, UnmarkedUtf8IsReadAsUtf8) {
     SCOPED_TRACE(file.name);
     layout_.WriteFile("Morvalla/Tangenter.txt", testsupport::UnmarkedFileBytes(file));
     kt::KeyTextReader reader;
-    reader.Open(platform::FilePath(kDir + QStringLiteral("\\Tangenter.txt")));
+    reader.Open(testsupport::WinFile(kDir + QStringLiteral("\\Tangenter.txt")));
     QByteArrayView line;
     ASSERT_TRUE(reader.ReadLine(&line));
     EXPECT_EQ(kt::SplitKeyLine(line, reader.IsUtf8()).vara, file.articleText);
@@ -153,7 +154,7 @@ TEST_F(KeyTableBuild, LongLineAndManyBatches) {
 QList<QByteArray> ReadLines(testsupport::TempLayout& layout, const QByteArray& bytes) {
   layout.WriteFile("Morvalla/Lines.txt", bytes);
   kt::KeyTextReader reader;
-  reader.Open(platform::FilePath(kDir + QStringLiteral("\\Lines.txt")));
+  reader.Open(testsupport::WinFile(kDir + QStringLiteral("\\Lines.txt")));
   QList<QByteArray> lines;
   QByteArrayView line;
   while (reader.ReadLine(&line)) lines << line.toByteArray();
@@ -191,7 +192,7 @@ TEST_F(KeyTableBuild, ReaderFailuresCarryTheSystemCode) {
     kt::KeyTextReader reader;
     platform::FaultInjector::FailNthOf(f.op, 1, f.code);
     try {
-      reader.Open(platform::FilePath(kDir + QStringLiteral("\\Tangenter.txt")));
+      reader.Open(testsupport::WinFile(kDir + QStringLiteral("\\Tangenter.txt")));
       QByteArrayView line;
       while (reader.ReadLine(&line)) {
       }
@@ -249,7 +250,7 @@ TEST_F(KeyTableBuild, TheKeyTextFileIsClosedAfterAFailure) {
   layout_.WriteFile("Morvalla/Tangenter.txt", "x,1,A\n");
   EXPECT_THROW(Build(), platform::EConvertError);
   // Writing needs that no open forbids it: the reader let only reading.
-  EXPECT_FALSE(platform::IsHeldAgainst(platform::FilePath(kDir + QStringLiteral("\\Tangenter.txt")), platform::kAccessWrite));
+  EXPECT_FALSE(platform::IsHeldAgainst(testsupport::WinFile(kDir + QStringLiteral("\\Tangenter.txt")), platform::kAccessWrite));
 }
 
 }  // namespace

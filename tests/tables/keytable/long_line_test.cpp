@@ -10,6 +10,7 @@
 #include "tables/keytable/key_line.h"
 #include "tables/keytable/key_text_reader.h"
 #include "tests/tables/tables_fixture.h"
+#include "tests/support/win_names.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST_F(LongLineReader, OverLongLinesComeBackCutDown) {
   layout_.WriteFile("Morvalla/Lines.txt", "1,2," + vara + "\r\n" + Many(' ', 200000) +
                                               "3,4,Te\ra\x1a" + vara + "\n5,6,C");
   kt::KeyTextReader reader;
-  reader.Open(platform::FilePath(tablestest::kDir + QStringLiteral("\\Lines.txt")));
+  reader.Open(testsupport::WinFile(tablestest::kDir + QStringLiteral("\\Lines.txt")));
   QList<QByteArray> lines;
   QByteArrayView line;
   while (reader.ReadLine(&line)) lines << line.toByteArray();
