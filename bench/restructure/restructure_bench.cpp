@@ -84,7 +84,8 @@ double Seconds(const std::chrono::steady_clock::time_point& start) {
 
 double OursOnce(tables::TQuery& query, const QString& dir) {
   const auto start = std::chrono::steady_clock::now();
-  tables::kassa::Restructure(query, testsupport::WinFolder(dir), [](const QStringList& lines) { return lines.join(u'\n'); });
+  tables::kassa::Restructure(query, testsupport::WinFolder(dir),
+                             [](const QStringList& lines) { return lines.join(u'\n'); });
   const double s = Seconds(start);
   if (query.RecordCount() != kRows) {
     std::fprintf(stderr, "Kassa holds %lld rows\n", static_cast<long long>(query.RecordCount()));

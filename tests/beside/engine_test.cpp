@@ -46,8 +46,10 @@ const EngineCase kEngineCases[] = {
 class EngineBesideTest : public BesideSuite, public ::testing::WithParamInterface<EngineCase> {
  protected:
   void SetUp() override {
-    te::Execute(testsupport::WinFolder(kDir), QStringLiteral("create table Kassa (Kassanr Integer, Vara Char(20), primary key (Kassanr))"));
-    te::Execute(testsupport::WinFolder(kDir), QStringLiteral("insert into Kassa (Kassanr, Vara) values (1, 'Kaffe')"));
+    te::Execute(testsupport::WinFolder(kDir),
+                QStringLiteral("create table Kassa (Kassanr Integer, Vara Char(20), primary key (Kassanr))"));
+    te::Execute(testsupport::WinFolder(kDir),
+                QStringLiteral("insert into Kassa (Kassanr, Vara) values (1, 'Kaffe')"));
   }
 };
 
@@ -60,7 +62,8 @@ TEST_P(EngineBesideTest, HeldTableIsNeitherEmptiedNorDropped) {
   const QString busy = QStringLiteral("Table is busy.\r\nFile: C:\\Morvalla\\") + QString::fromLatin1(c.heldFile);
   const QString emptied = FailureOf([] { te::EmptyTableFiles(testsupport::WinFile(kKassa)); });
   EXPECT_TRUE(emptied.startsWith(busy)) << emptied.toStdString();
-  const QString dropped = FailureOf([] { te::Execute(testsupport::WinFolder(kDir), QStringLiteral("drop table Kassa")); });
+  const QString dropped =
+      FailureOf([] { te::Execute(testsupport::WinFolder(kDir), QStringLiteral("drop table Kassa")); });
   EXPECT_TRUE(dropped.startsWith(busy)) << dropped.toStdString();
   const faulttest::Snapshot after = Only(Files(), {"Kassa."});
   EXPECT_EQ(before, after) << faulttest::DescribeDifference(before, after);

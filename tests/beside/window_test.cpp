@@ -17,7 +17,9 @@ void WriteOldKassa() {
                                 {2, QDate(2024, 3, 2), QStringLiteral("Prinsesstårta15"), 1, 310}});
 }
 
-int FieldCount(const QString& db) { return static_cast<int>(tables::engine::Table::Open(testsupport::WinFile(db), {})->Fields().size()); }
+int FieldCount(const QString& db) {
+  return static_cast<int>(tables::engine::Table::Open(testsupport::WinFile(db), {})->Fields().size());
+}
 
 struct RestructCase {
   const char* name;
@@ -106,7 +108,9 @@ TEST_P(KeyTableBesideTest, HeldKeyTableIsNotDeletedAndTheNextPressCompletes) {
   Click6();
   EXPECT_TRUE(failures_.isEmpty()) << failures_.join(u'|').toStdString();
   EXPECT_EQ(messages_, QStringList{QStringLiteral("Tangent.DB skapad")});
-  EXPECT_EQ(2u, tables::engine::Table::Open(testsupport::WinFile(QStringLiteral("C:\\Morvalla\\Tangenter.DB")), {})->RecordCount());
+  EXPECT_EQ(
+      2u, tables::engine::Table::Open(testsupport::WinFile(QStringLiteral("C:\\Morvalla\\Tangenter.DB")), {})
+              ->RecordCount());
 }
 
 INSTANTIATE_TEST_SUITE_P(Holders, KeyTableBesideTest, ::testing::Bool(),

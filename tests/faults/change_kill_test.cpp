@@ -47,7 +47,9 @@ using enginetest::ReadAll;
 
 const QString kDir = QStringLiteral("C:\\Data");
 
-platform::FilePath InData(const char* name) { return testsupport::WinFolder(kDir).File(QString::fromLatin1(name)); }
+platform::FilePath InData(const char* name) {
+  return testsupport::WinFolder(kDir).File(QString::fromLatin1(name));
+}
 
 // Names whose byte order and letter-folded order differ between neighbours
 // ("Te" < "bulle"), so that the index over Name shows its letter case.
@@ -210,8 +212,8 @@ class ChangeKillTest : public ::testing::TestWithParam<int> {
 
 const std::vector<Scenario>& Scenarios() {
   static const std::vector<Scenario> scenarios = {
-      {"records added to an indexed table, splitting blocks", "T.DB", [] { WriteIndexedTable(Range(0, 240, 2)); },
-       [] { Add(Range(1, 120, 2)); }},
+      {"records added to an indexed table, splitting blocks", "T.DB",
+       [] { WriteIndexedTable(Range(0, 240, 2)); }, [] { Add(Range(1, 120, 2)); }},
       {"records appended to a table without key in batches that spill into one change", "U.DB",
        [] {
          te::TableDef def;
@@ -245,7 +247,8 @@ const std::vector<Scenario>& Scenarios() {
          te::Execute(testsupport::WinFolder(kDir),
                      QStringLiteral("INSERT INTO T (Id, Day, Name, Qty) SELECT Id, Day, Name, Qty FROM S"));
        }},
-      {"emptying", "T.DB", [] { WriteIndexedTable(Range(0, 100)); }, [] { te::Table::EmptyTable(InData("T.DB")); }},
+      {"emptying", "T.DB", [] { WriteIndexedTable(Range(0, 100)); },
+       [] { te::Table::EmptyTable(InData("T.DB")); }},
       {"a secondary index rebuilt", "T.DB", [] { WriteIndexedTable(Range(0, 100)); },
        [] {
          std::unique_ptr<te::Table> t = te::Table::Open(InData("T.DB"));
@@ -262,7 +265,8 @@ const std::vector<Scenario>& Scenarios() {
        [] { te::RepairIndexes(InData("T.DB"), QString(), te::CheckTable(InData("T.DB"))); }},
       {"DROP TABLE", "T.DB", [] { WriteIndexedTable(Range(0, 50)); },
        [] { te::Execute(testsupport::WinFolder(kDir), QStringLiteral("DROP TABLE T")); }},
-      {"Skapa Tangenter over an old table with its own indexes", "Tangenter.DB",
+      {"Skapa Tangenter over an old table with its own indexes",
+       "Tangenter.DB",
        [] {
          te::TableDef def;
          def.fields = {enginetest::Field("Kassanr", te::FieldType::kLong), enginetest::Field("Tangent", te::FieldType::kLong),

@@ -34,7 +34,8 @@ const QString kDir = QStringLiteral("C:\\Morvalla");
 bool RunKilledBefore(long n) {
   const testsupport::KillOutcome outcome = testsupport::RunKilledBeforeCall(n, [] {
     tables::TQuery query(QStringLiteral("Query1"));
-    tables::kassa::Restructure(query, testsupport::WinFolder(kDir), [](const QStringList& lines) { return lines.join(u'\n'); });
+    tables::kassa::Restructure(query, testsupport::WinFolder(kDir),
+                               [](const QStringList& lines) { return lines.join(u'\n'); });
   });
   EXPECT_NE(outcome, testsupport::KillOutcome::kFailed) << "the run failed without a kill";
   return outcome == testsupport::KillOutcome::kKilled;

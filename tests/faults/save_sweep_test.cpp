@@ -53,7 +53,8 @@ TEST_P(SaveSweepTest, FailsWithItsKindAndKeepsOldOrNew) {
     }
   };
   sweep.operation = [] {
-    textfiles::SaveTextFile(testsupport::WinFile(QStringLiteral("Tangenter.txt")), u"1,1,Te\r\n2,1,Kaka\r\n", testsupport::Env().Layout());
+    textfiles::SaveTextFile(testsupport::WinFile(QStringLiteral("Tangenter.txt")), u"1,1,Te\r\n2,1,Kaka\r\n",
+                            testsupport::Env().Layout());
   };
   std::set<FileOp> reached;
   sweep.check = [&](const faulttest::Injection& injection, const std::exception_ptr& failure) {

@@ -78,7 +78,8 @@ TEST_P(TableSweepTest, EachStepCompletesOrLeavesTheFilesAsBefore) {
   {
     te::Table::Create(testsupport::WinFile(kName), Definition(keyFields));
     states.push_back(Files(folder));
-    std::unique_ptr<te::Table> table = te::Table::Open(testsupport::WinFile(kName), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> table =
+        te::Table::Open(testsupport::WinFile(kName), te::OpenOptions{true, {}});
     table->Insert(Row(10));
     states.push_back(Files(folder));
     for (int i = 0; i < 20; ++i) table->Add(Row(39 - 2 * i));

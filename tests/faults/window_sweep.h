@@ -134,8 +134,9 @@ inline std::vector<tables::kassa::Sale> WriteSomeKassa() {
   enginetest::BuildIndex(*table, QStringLiteral("C:\\Morvalla\\Kassa.XG0"), QStringLiteral("VaraDatum"), {2, 1}, true);
   platform::File val;
   const QByteArray checks("validity checks of Kassa");
-  EXPECT_EQ(platform::File::Open(testsupport::WinFile(QStringLiteral("C:\\Morvalla\\Kassa.VAL")), platform::kAccessWrite,
-                                 platform::kShareNone, platform::Disposition::kCreateAlways, &val),
+  EXPECT_EQ(platform::File::Open(testsupport::WinFile(QStringLiteral("C:\\Morvalla\\Kassa.VAL")),
+                                 platform::kAccessWrite, platform::kShareNone,
+                                 platform::Disposition::kCreateAlways, &val),
             platform::kOk);
   EXPECT_EQ(val.WriteAt(0, checks.constData(), static_cast<std::size_t>(checks.size())), platform::kOk);
   EXPECT_EQ(val.Close(), platform::kOk);

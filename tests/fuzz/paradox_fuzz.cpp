@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Place(*layout, "F.MB", parts[2]);
 
   try {
-    std::unique_ptr<te::Table> table =
-        te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\F.DB")), te::OpenOptions{false, QStringLiteral("123")});
+    std::unique_ptr<te::Table> table = te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\F.DB")),
+                                                       te::OpenOptions{false, QStringLiteral("123")});
     std::unique_ptr<te::Cursor> cursor = table->Scan();
     te::Record record;
     while (cursor->Next(&record)) {

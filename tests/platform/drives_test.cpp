@@ -77,8 +77,9 @@ class DriveKinds : public ::testing::Test {
 };
 
 TEST_F(DriveKinds, MaskAndTypesFollowRegistryThenMountsThenFixed) {
-  EXPECT_EQ(GetLogicalDrives(testsupport::Env().Layout()), (1u << 0) | (1u << 2) | (1u << 3) | (1u << 5) | (1u << 6) |
-                                    (1u << 7) | (1u << 8) | (1u << 9) | (1u << 10));
+  EXPECT_EQ(GetLogicalDrives(testsupport::Env().Layout()), (1u << 0) | (1u << 2) | (1u << 3) | (1u << 5) |
+                                                               (1u << 6) | (1u << 7) | (1u << 8) | (1u << 9) |
+                                                               (1u << 10));
   const struct {
     char letter;
     DriveType type;
@@ -101,8 +102,9 @@ TEST_F(DriveKinds, DrivesWithoutMediumReportNotReady) {
   for (const char* path : {"k:", "K:\\", "a:\\", "A:"}) {
     EXPECT_EQ(testsupport::SetCurrentDir(QString::fromLatin1(path)), kErrorNotReady) << path;
     VolumeInfo info;
-    EXPECT_EQ(GetVolumeInformation(testsupport::Env().Layout(), QString::fromLatin1(path).left(2) + u'\\', &info),
-              kErrorNotReady);
+    EXPECT_EQ(
+        GetVolumeInformation(testsupport::Env().Layout(), QString::fromLatin1(path).left(2) + u'\\', &info),
+        kErrorNotReady);
   }
   EXPECT_EQ(testsupport::GetCurrentDir(), QStringLiteral("C:\\"));
   // A disc mounted at the folder is a medium.
@@ -124,7 +126,8 @@ TEST_F(DriveKinds, LabelsFromLabelFileThenFileSystem) {
   EXPECT_EQ(info.label, QStringLiteral("KASSA_CD"));
   ASSERT_EQ(GetVolumeInformation(testsupport::Env().Layout(), QStringLiteral("c:\\"), &info), kOk);
   EXPECT_EQ(info.label, QString());
-  EXPECT_EQ(GetVolumeInformation(testsupport::Env().Layout(), QStringLiteral("q:\\"), &info), kErrorPathNotFound);
+  EXPECT_EQ(GetVolumeInformation(testsupport::Env().Layout(), QStringLiteral("q:\\"), &info),
+            kErrorPathNotFound);
   // The removable disk in H: has a label file, and is never asked for it.
   std::ofstream(folder_['h'] + "/.windows-label") << "Sticka\n";
   ASSERT_EQ(GetVolumeInformation(testsupport::Env().Layout(), QStringLiteral("h:\\"), &info), kOk);
@@ -222,7 +225,8 @@ TEST(Listing, AttributesFromNamesPermissionsAndDosAttribute) {
             0);
 
   std::vector<FoundEntry> found;
-  ASSERT_EQ(FindEntries(testsupport::WinFile(QStringLiteral("C:\\DIR")), QStringLiteral("*.INI"), &found), kOk);
+  ASSERT_EQ(FindEntries(testsupport::WinFile(QStringLiteral("C:\\DIR")), QStringLiteral("*.INI"), &found),
+            kOk);
   std::map<QString, unsigned> attributes;
   for (const FoundEntry& entry : found) attributes[entry.name] = entry.attributes;
   const std::map<QString, unsigned> expected = {
@@ -268,7 +272,8 @@ TEST(Listing, PatternsRelativeNamesAndFailures) {
   };
   for (const auto& c : cases) {
     std::vector<FoundEntry> found;
-    ASSERT_EQ(FindEntries(testsupport::WinFile(QStringLiteral(".")), QString::fromLatin1(c.pattern), &found), kOk);
+    ASSERT_EQ(FindEntries(testsupport::WinFile(QStringLiteral(".")), QString::fromLatin1(c.pattern), &found),
+              kOk);
     std::set<QString> names;
     for (const FoundEntry& entry : found) names.insert(entry.name);
     EXPECT_EQ(names, c.names) << c.pattern;
@@ -278,7 +283,8 @@ TEST(Listing, PatternsRelativeNamesAndFailures) {
             kErrorPathNotFound);
   ScopedFaultReset reset;
   FaultInjector::FailNthOf(FileOp::kRead, 1, kErrorNotReady);
-  EXPECT_EQ(FindEntries(testsupport::WinFile(QStringLiteral(".")), QStringLiteral("*.*"), &found), kErrorNotReady);
+  EXPECT_EQ(FindEntries(testsupport::WinFile(QStringLiteral(".")), QStringLiteral("*.*"), &found),
+            kErrorNotReady);
 }
 
 class Collation : public ::testing::Test {

@@ -53,7 +53,8 @@ TEST(DriveLayout, MapsWindowsPathsToHostFoldersAndBack) {
             platform::kOk);
   EXPECT_EQ(host, layout.Prefix() + "/dosdevices/unc/nohost/s/x");
   // Neither a share nor a drive comes into being by creating its root.
-  EXPECT_EQ(platform::CreateDir(testsupport::WinFile(QStringLiteral("\\\\srv\\newshare"))), platform::kErrorAccessDenied);
+  EXPECT_EQ(platform::CreateDir(testsupport::WinFile(QStringLiteral("\\\\srv\\newshare"))),
+            platform::kErrorAccessDenied);
   EXPECT_FALSE(fs::exists(layout.Prefix() + "/dosdevices/unc/srv/newshare"));
   EXPECT_EQ(platform::CreateDir(testsupport::WinFile(QStringLiteral("Q:\\"))), platform::kErrorPathNotFound);
   EXPECT_FALSE(fs::exists(layout.Prefix() + "/dosdevices/q:"));

@@ -66,7 +66,8 @@ TEST_F(FilesTest, NamesThatAreNoRegularFileAreRefused) {
     for (unsigned access : {unsigned{kAccessRead}, unsigned{kAccessReadWrite}}) {
       for (Disposition disposition : {Disposition::kOpenExisting, Disposition::kOpenAlways,
                                       Disposition::kCreateAlways}) {
-        EXPECT_EQ(File::Open(testsupport::WinFile(name), access, kShareRead, disposition, &file), kErrorNotRegularFile);
+        EXPECT_EQ(File::Open(testsupport::WinFile(name), access, kShareRead, disposition, &file),
+                  kErrorNotRegularFile);
         EXPECT_FALSE(file.IsOpen());
       }
     }
@@ -128,22 +129,28 @@ TEST_F(FilesTest, SharingRulesWithinOneProcess) {
   layout_.WriteFile("t.txt", "x");
   const QString name = QStringLiteral("C:\\t.txt");
   File writer;
-  ASSERT_EQ(File::Open(testsupport::WinFile(name), kAccessWrite, kShareRead, Disposition::kOpenExisting, &writer), kOk);
+  ASSERT_EQ(
+      File::Open(testsupport::WinFile(name), kAccessWrite, kShareRead, Disposition::kOpenExisting, &writer),
+      kOk);
   File reader;
   // Reading with read sharing only: the writer's write access conflicts.
-  EXPECT_EQ(File::Open(testsupport::WinFile(name), kAccessRead, kShareRead, Disposition::kOpenExisting, &reader),
-            kErrorSharingViolation);
+  EXPECT_EQ(
+      File::Open(testsupport::WinFile(name), kAccessRead, kShareRead, Disposition::kOpenExisting, &reader),
+      kErrorSharingViolation);
   // Reading while letting others write is allowed, as the writer shares reading.
-  EXPECT_EQ(File::Open(testsupport::WinFile(name), kAccessRead, kShareRead | kShareWrite, Disposition::kOpenExisting,
-                       &reader),
+  EXPECT_EQ(File::Open(testsupport::WinFile(name), kAccessRead, kShareRead | kShareWrite,
+                       Disposition::kOpenExisting, &reader),
             kOk);
   reader.Close();
   EXPECT_EQ(DeleteFile(testsupport::WinFile(name)), kErrorSharingViolation);
-  EXPECT_EQ(MoveFile(testsupport::WinFile(name), testsupport::WinFile(QStringLiteral("C:\\u.txt"))), kErrorSharingViolation);
+  EXPECT_EQ(MoveFile(testsupport::WinFile(name), testsupport::WinFile(QStringLiteral("C:\\u.txt"))),
+            kErrorSharingViolation);
   EXPECT_TRUE(IsHeldAgainst(testsupport::WinFile(name), kAccessWrite));
   writer.Close();
   EXPECT_FALSE(IsHeldAgainst(testsupport::WinFile(name), kAccessWrite));
-  EXPECT_EQ(File::Open(testsupport::WinFile(name), kAccessRead, kShareRead, Disposition::kOpenExisting, &reader), kOk);
+  EXPECT_EQ(
+      File::Open(testsupport::WinFile(name), kAccessRead, kShareRead, Disposition::kOpenExisting, &reader),
+      kOk);
 }
 
 TEST_F(FilesTest, AFileHeldForWritingByAnotherProcessCannotBeOpenedForReading) {
@@ -154,8 +161,8 @@ TEST_F(FilesTest, AFileHeldForWritingByAnotherProcessCannotBeOpenedForReading) {
   const pid_t child = fork();
   if (child == 0) {
     File file;
-    const ErrorCode code = File::Open(testsupport::WinFile(QStringLiteral("C:\\held.txt")), kAccessWrite, kShareNone,
-                                      Disposition::kOpenExisting, &file);
+    const ErrorCode code = File::Open(testsupport::WinFile(QStringLiteral("C:\\held.txt")), kAccessWrite,
+                                      kShareNone, Disposition::kOpenExisting, &file);
     char byte = code == kOk ? 'k' : 'e';
     (void)!write(ready[1], &byte, 1);
     (void)!read(release[0], &byte, 1);
@@ -184,10 +191,16 @@ TEST_F(FilesTest, FoldersMovesAndDeletes) {
 
   layout_.WriteFile("a.db", "a");
   layout_.WriteFile("b.db", "b");
-  EXPECT_EQ(MoveFile(testsupport::WinFile(QStringLiteral("C:\\a.db")), testsupport::WinFile(QStringLiteral("C:\\b.db"))), kErrorAlreadyExists);
+  EXPECT_EQ(MoveFile(testsupport::WinFile(QStringLiteral("C:\\a.db")),
+                     testsupport::WinFile(QStringLiteral("C:\\b.db"))),
+            kErrorAlreadyExists);
   EXPECT_EQ(layout_.ReadFile("b.db"), QByteArray("b"));
-  EXPECT_EQ(MoveFile(testsupport::WinFile(QStringLiteral("C:\\a.db")), testsupport::WinFile(QStringLiteral("C:\\c.db"))), kOk);
-  EXPECT_EQ(ReplaceFile(testsupport::WinFile(QStringLiteral("C:\\c.db")), testsupport::WinFile(QStringLiteral("C:\\b.db"))), kOk);
+  EXPECT_EQ(MoveFile(testsupport::WinFile(QStringLiteral("C:\\a.db")),
+                     testsupport::WinFile(QStringLiteral("C:\\c.db"))),
+            kOk);
+  EXPECT_EQ(ReplaceFile(testsupport::WinFile(QStringLiteral("C:\\c.db")),
+                        testsupport::WinFile(QStringLiteral("C:\\b.db"))),
+            kOk);
   EXPECT_EQ(layout_.ReadFile("b.db"), QByteArray("a"));
   EXPECT_EQ(DeleteFile(testsupport::WinFile(QStringLiteral("C:\\B.DB"))), kOk);
   EXPECT_EQ(DeleteFile(testsupport::WinFile(QStringLiteral("C:\\b.db"))), kErrorFileNotFound);

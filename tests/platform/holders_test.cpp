@@ -126,8 +126,9 @@ TEST(HolderCheck, OurOwnOpensLocksAndSharingDoNotCount) {
   testsupport::TempLayout layout;
   layout.WriteFile("Kassa.DB", QByteArray(100, 'x'));
   platform::File exclusive;
-  ASSERT_EQ(platform::kOk, platform::File::Open(testsupport::WinFile(kFile), platform::kAccessReadWrite, platform::kShareNone,
-                                                platform::Disposition::kOpenExisting, &exclusive));
+  ASSERT_EQ(platform::kOk,
+            platform::File::Open(testsupport::WinFile(kFile), platform::kAccessReadWrite,
+                                 platform::kShareNone, platform::Disposition::kOpenExisting, &exclusive));
   const int fd = ::open(layout.Host("Kassa.DB").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   struct flock lock {};
@@ -150,7 +151,8 @@ TEST(HolderCheck, MissingFilesAreNotHeldAndAFailingCheckSaysSo) {
   platform::FaultInjector::FailNth(1, platform::kErrorAccessDenied);
   bool found = true;
   platform::Holder holder;
-  EXPECT_EQ(platform::kErrorAccessDenied, platform::FindOtherHolder({testsupport::WinFile(kFile)}, HoldKind::kAnyUse, &found, &holder));
+  EXPECT_EQ(platform::kErrorAccessDenied,
+            platform::FindOtherHolder({testsupport::WinFile(kFile)}, HoldKind::kAnyUse, &found, &holder));
   EXPECT_FALSE(found);
 }
 

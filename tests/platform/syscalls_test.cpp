@@ -44,7 +44,8 @@ TEST_F(SystemCallTest, AFailingCallFailsTheOperationAndChangesNothing) {
       {"owner change", SystemCall::kFchown, EPERM,
        [] {
          File file;
-         File::Open(testsupport::WinFile(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &file);
+         File::Open(testsupport::WinFile(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting,
+                    &file);
          Ownership ownership;
          file.GetOwnership(&ownership);
          ownership.owner += 1;
@@ -54,7 +55,8 @@ TEST_F(SystemCallTest, AFailingCallFailsTheOperationAndChangesNothing) {
       {"permission change of an open file", SystemCall::kFchmod, EPERM,
        [] {
          File file;
-         File::Open(testsupport::WinFile(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &file);
+         File::Open(testsupport::WinFile(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting,
+                    &file);
          return file.SetPermissions(0444);
        },
        kErrorAccessDenied},
@@ -67,7 +69,8 @@ TEST_F(SystemCallTest, AFailingCallFailsTheOperationAndChangesNothing) {
       {"listing", SystemCall::kReadFolder, EACCES,
        [] {
          std::vector<FoundEntry> found;
-         return FindEntries(testsupport::WinFile(QStringLiteral("C:\\Data")), QStringLiteral("*.txt"), &found);
+         return FindEntries(testsupport::WinFile(QStringLiteral("C:\\Data")), QStringLiteral("*.txt"),
+                            &found);
        },
        kErrorAccessDenied},
       {"whole-file read", SystemCall::kRead, EIO,
@@ -77,7 +80,11 @@ TEST_F(SystemCallTest, AFailingCallFailsTheOperationAndChangesNothing) {
        },
        kErrorIoDevice},
       {"rename", SystemCall::kRename, EACCES,
-       [] { return ReplaceFile(testsupport::WinFile(kFile), testsupport::WinFile(QStringLiteral("C:\\Data\\Ny.txt"))); }, kErrorAccessDenied},
+       [] {
+         return ReplaceFile(testsupport::WinFile(kFile),
+                            testsupport::WinFile(QStringLiteral("C:\\Data\\Ny.txt")));
+       },
+       kErrorAccessDenied},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -92,7 +99,8 @@ TEST_F(SystemCallTest, AFailingCallFailsTheOperationAndChangesNothing) {
 
 TEST_F(SystemCallTest, AFailingCloseIsReportedAndStillReleasesTheFile) {
   File file;
-  ASSERT_EQ(File::Open(testsupport::WinFile(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &file),
+  ASSERT_EQ(File::Open(testsupport::WinFile(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting,
+                       &file),
             kOk);
   {
     ScopedFaultReset reset;
@@ -102,7 +110,8 @@ TEST_F(SystemCallTest, AFailingCloseIsReportedAndStillReleasesTheFile) {
   EXPECT_FALSE(file.IsOpen());
   // Nothing holds the file any more: an open that shares nothing succeeds.
   File again;
-  EXPECT_EQ(File::Open(testsupport::WinFile(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting, &again),
+  EXPECT_EQ(File::Open(testsupport::WinFile(kFile), kAccessReadWrite, kShareNone, Disposition::kOpenExisting,
+                       &again),
             kOk);
 }
 

@@ -189,7 +189,8 @@ bool Lookup(const QString& name, FoundEntry* entry) {
   const QString full = testsupport::ExpandFileName(name);
   const QString file = winpath::FileName(full);
   std::vector<FoundEntry> found;
-  if (file.isEmpty() || FindEntries(testsupport::WinFile(full.left(full.size() - file.size())), file, &found) != kOk ||
+  if (file.isEmpty() ||
+      FindEntries(testsupport::WinFile(full.left(full.size() - file.size())), file, &found) != kOk ||
       found.empty()) {
     return false;
   }
@@ -213,8 +214,9 @@ std::string Ours(const std::vector<std::string>& request) {
       error = GetVolumeInformation(testsupport::Env().Layout(), root, &info);
     }
     const std::string flags = Hex((info.casePreserved ? 2u : 0u) | (info.caseSensitive ? 1u : 0u));
-    return std::to_string(GetDriveType(testsupport::Env().Layout(), letter)) + "\t" + (error ? Error(error) : S(info.label)) +
-           "\t" + (DirectoryExists(testsupport::WinFile(root)) ? "1" : "0") + "\t" + (error ? Error(error) : flags);
+    return std::to_string(GetDriveType(testsupport::Env().Layout(), letter)) + "\t" +
+           (error ? Error(error) : S(info.label)) + "\t" +
+           (DirectoryExists(testsupport::WinFile(root)) ? "1" : "0") + "\t" + (error ? Error(error) : flags);
   }
   if (verb == "remote") {
     QString remote;
@@ -251,7 +253,8 @@ std::string Ours(const std::vector<std::string>& request) {
     File file;
     ErrorCode error;
     if (b == "w") {
-      error = File::Open(testsupport::WinFile(a), kAccessReadWrite, kShareNone, Disposition::kCreateAlways, &file);
+      error = File::Open(testsupport::WinFile(a), kAccessReadWrite, kShareNone, Disposition::kCreateAlways,
+                         &file);
     } else if (b == "rw") {
       error = File::Open(testsupport::WinFile(a), kAccessReadWrite, kShareRead | kShareWrite,
                          Disposition::kOpenExisting, &file);
@@ -322,7 +325,9 @@ class WineReference : public ::testing::Test {
     for (int attempt = 0; attempt < 4; ++attempt) {
       run = testsupport::AskProbe(requests);
       ASSERT_FALSE(run.answers.empty()) << run.diagnostics;
-      if (run.answers[0][0] == std::to_string(GetLogicalDrives(testsupport::Env().Layout())) && run.answers[1][0] == "5") break;
+      if (run.answers[0][0] == std::to_string(GetLogicalDrives(testsupport::Env().Layout())) &&
+          run.answers[1][0] == "5")
+        break;
       ASSERT_TRUE(testsupport::StopWineServer());
       if (!RegistryHasOurDrives()) WriteDrivesKey();
     }

@@ -191,7 +191,8 @@ TEST_F(DataSetTest, KeyTableBuiltTwiceWhileTable1StaysOpen) {
   // table exists.
   query_.SetSQL({QStringLiteral("select * from Tangenter")});
   query_.Open();
-  EXPECT_EQ(platform::DeleteFile(testsupport::WinFile(Path("Tangenter.DB"))), platform::kErrorSharingViolation);
+  EXPECT_EQ(platform::DeleteFile(testsupport::WinFile(Path("Tangenter.DB"))),
+            platform::kErrorSharingViolation);
   query_.Close();
   EXPECT_EQ(FailureOf([&] { MakeKeys(); }),
             QStringLiteral("Table already exists.\r\nFile: C:\\Morvalla\\Tangenter.DB"));

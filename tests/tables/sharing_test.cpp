@@ -89,7 +89,9 @@ TEST_F(SharingTest, AnOpenResultInAnotherProcessKeepsTheTableWhole) {
   // Neither file of the table can be deleted or renamed meanwhile.
   EXPECT_EQ(platform::DeleteFile(testsupport::WinFile(Path("Kassa.DB"))), platform::kErrorSharingViolation);
   EXPECT_EQ(platform::DeleteFile(testsupport::WinFile(Path("Kassa.PX"))), platform::kErrorSharingViolation);
-  EXPECT_EQ(platform::MoveFile(testsupport::WinFile(Path("Kassa.PX")), testsupport::WinFile(Path("Kassa1.PX"))), platform::kErrorSharingViolation);
+  EXPECT_EQ(
+      platform::MoveFile(testsupport::WinFile(Path("Kassa.PX")), testsupport::WinFile(Path("Kassa1.PX"))),
+      platform::kErrorSharingViolation);
   // Reading is shared.
   EXPECT_EQ(ReadAll(Path("Kassa.DB")).size(), 1u);
 
@@ -148,8 +150,8 @@ TEST_F(SharingTest, AHeldLockFileMarksTheTableInUse) {
     Holder holder([] {
       static platform::File lock;
       platform::File::Open(testsupport::WinFile(Path("Kassa.LCK")), platform::kAccessReadWrite,
-                           platform::kShareRead | platform::kShareWrite,
-                           platform::Disposition::kOpenExisting, &lock);
+                           platform::kShareRead | platform::kShareWrite, platform::Disposition::kOpenExisting,
+                           &lock);
       if (!lock.IsOpen()) throw 1;
     });
     EXPECT_EQ(FailureOf([&] { table_.EmptyTable(); }), Busy());

@@ -83,8 +83,10 @@ TEST_F(SaveFailuresTest, TargetHeldByAnotherProcess) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     File file;
-    const char ok = File::Open(testsupport::WinFile(kTarget), kAccessReadWrite, kShareNone, Disposition::kOpenExisting,
-                               &file) == kOk ? 'y' : 'n';
+    const char ok = File::Open(testsupport::WinFile(kTarget), kAccessReadWrite, kShareNone,
+                               Disposition::kOpenExisting, &file) == kOk
+                        ? 'y'
+                        : 'n';
     if (write(held[1], &ok, 1) != 1) _exit(2);
     char go;
     if (read(done[0], &go, 1) != 1) _exit(3);

@@ -92,8 +92,10 @@ TEST_F(SettingsReader, ReadsTheValuesThatThePaneShows) {
       "[Rubriker]\r\nRad1=Dagsrapport för försäljning\r\n");
   const QString keys = QStringLiteral(
       "1,1,Kaffé\r\n1,2,Smörgås\r\n1,3,Äppeljuice\r\n1,4,Éclair\r\n1,5,Ăpple\r\n1,6,\r\n");
-  textfiles::SaveTextFile(testsupport::WinFile(QStringLiteral("Dagrapport.ini")), ini, testsupport::Env().Layout());
-  textfiles::SaveTextFile(testsupport::WinFile(QStringLiteral("Tangenter.txt")), keys, testsupport::Env().Layout());
+  textfiles::SaveTextFile(testsupport::WinFile(QStringLiteral("Dagrapport.ini")), ini,
+                          testsupport::Env().Layout());
+  textfiles::SaveTextFile(testsupport::WinFile(QStringLiteral("Tangenter.txt")), keys,
+                          testsupport::Env().Layout());
   const QString shownIni = textfiles::LoadTextFile(testsupport::WinFile(QStringLiteral("Dagrapport.ini")));
   const QString shownKeys = textfiles::LoadTextFile(testsupport::WinFile(QStringLiteral("Tangenter.txt")));
 
@@ -164,10 +166,12 @@ TEST_F(SettingsReader, AFileAWindowsProgramHoldsWithoutSharing) {
   // On purpose unlike wine: the pane still reads the file. Wine keeps its
   // programs' sharing inside its server; we see only that a program has the
   // file open for writing, and reading it takes nothing away from it.
-  EXPECT_EQ(textfiles::LoadTextFile(testsupport::WinFile(QStringLiteral("Tangenter.txt"))), QStringLiteral("1,1,Kaffe\r\n"));
+  EXPECT_EQ(textfiles::LoadTextFile(testsupport::WinFile(QStringLiteral("Tangenter.txt"))),
+            QStringLiteral("1,1,Kaffe\r\n"));
   // Saving fails with the sharing violation, as for a Windows program.
   try {
-    textfiles::SaveTextFile(testsupport::WinFile(QStringLiteral("Tangenter.txt")), QStringLiteral("1,1,Te\r\n"), testsupport::Env().Layout());
+    textfiles::SaveTextFile(testsupport::WinFile(QStringLiteral("Tangenter.txt")),
+                            QStringLiteral("1,1,Te\r\n"), testsupport::Env().Layout());
     ADD_FAILURE() << "the save went through";
   } catch (const platform::EFCreateError& failure) {
     EXPECT_EQ(failure.Message(),

@@ -27,7 +27,8 @@ class TextFileTest : public ::testing::Test {
   // Loads the file and saves the text back unedited.
   QByteArray RoundTrip(const QByteArray& bytes) {
     layout_.WriteFile("Morvalla/t.txt", bytes);
-    SaveTextFile(testsupport::WinFile(u"t.txt"_qs), LoadTextFile(testsupport::WinFile(u"t.txt"_qs)), testsupport::Env().Layout());
+    SaveTextFile(testsupport::WinFile(u"t.txt"_qs), LoadTextFile(testsupport::WinFile(u"t.txt"_qs)),
+                 testsupport::Env().Layout());
     return layout_.ReadFile("Morvalla/t.txt");
   }
 
@@ -68,8 +69,8 @@ TEST_F(TextFileTest, UnmarkedUtf8IsReadAsUtf8AndSavedInTheCodePage) {
 TEST_F(TextFileTest, OpenFailuresNameTheAbsoluteFileAndTheSystemText) {
   layout_.WriteFile("Morvalla/held.txt", "x");
   platform::File writer;  // another program writing it, letting others read
-  ASSERT_EQ(platform::File::Open(testsupport::WinFile(u"held.txt"_qs), platform::kAccessWrite, platform::kShareRead,
-                                 platform::Disposition::kOpenExisting, &writer),
+  ASSERT_EQ(platform::File::Open(testsupport::WinFile(u"held.txt"_qs), platform::kAccessWrite,
+                                 platform::kShareRead, platform::Disposition::kOpenExisting, &writer),
             platform::kOk);
   const struct {
     QString name;
@@ -140,14 +141,16 @@ TEST_F(TextFileTest, RoundTrips) {
 TEST_F(TextFileTest, SaveCreatesOrReplacesKeepingPermissionsAndLeavesNothingElse) {
   SaveTextFile(testsupport::WinFile(u"Ny.txt"_qs), u"ny\r\n"_qs, testsupport::Env().Layout());
   EXPECT_EQ(layout_.ReadFile("Morvalla/Ny.txt"), "ny\r\n");
-  SaveTextFile(testsupport::WinFile(u"C:\\Rot.txt"_qs), u"rot"_qs, testsupport::Env().Layout());  // in a drive's root
+  SaveTextFile(testsupport::WinFile(u"C:\\Rot.txt"_qs), u"rot"_qs,
+               testsupport::Env().Layout());  // in a drive's root
   EXPECT_EQ(layout_.ReadFile("Rot.txt"), "rot");
 
   namespace fs = std::filesystem;
   layout_.WriteFile("Morvalla/Dagrapport.ini", "gammal");
   const fs::path host = layout_.Host("Morvalla/Dagrapport.ini");
   fs::permissions(host, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  SaveTextFile(testsupport::WinFile(u"dagrapport.ini"_qs), u"ny"_qs, testsupport::Env().Layout());  // other case: the existing file is meant
+  SaveTextFile(testsupport::WinFile(u"dagrapport.ini"_qs), u"ny"_qs,
+               testsupport::Env().Layout());  // other case: the existing file is meant
   EXPECT_EQ(layout_.ReadFile("Morvalla/Dagrapport.ini"), "ny");
   EXPECT_EQ(fs::status(host).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -172,9 +175,13 @@ TEST_F(TextFileTest, NoRegularFileIsLoadedOrReplaced) {
     testsupport::MakeOddFile(kind, host);
     {
       testsupport::PipeWriter writer(host);
-      EXPECT_EQ(MessageOf<platform::EFOpenError>([] { LoadTextFile(testsupport::WinFile(u"Dagrapport.ini"_qs)); }),
-                u"Cannot open file "_qs + expected);
-      EXPECT_EQ(MessageOf<platform::EFCreateError>([] { SaveTextFile(testsupport::WinFile(u"Dagrapport.ini"_qs), u"ny"_qs, testsupport::Env().Layout()); }),
+      EXPECT_EQ(
+          MessageOf<platform::EFOpenError>([] { LoadTextFile(testsupport::WinFile(u"Dagrapport.ini"_qs)); }),
+          u"Cannot open file "_qs + expected);
+      EXPECT_EQ(MessageOf<platform::EFCreateError>([] {
+                  SaveTextFile(testsupport::WinFile(u"Dagrapport.ini"_qs), u"ny"_qs,
+                               testsupport::Env().Layout());
+                }),
                 u"Cannot create file "_qs + expected);
       EXPECT_FALSE(writer.WasOpened());
     }
@@ -211,7 +218,9 @@ TEST_F(TextFileTest, SaveThroughALinkReplacesItsTarget) {
 
   // A link that leads nowhere is refused, and stays.
   fs::create_symlink("../Delad/Borta.ini", layout_.Host("Morvalla/Borta.ini"));
-  EXPECT_EQ(MessageOf<platform::EFCreateError>([] { SaveTextFile(testsupport::WinFile(u"Borta.ini"_qs), u"ny"_qs, testsupport::Env().Layout()); }),
+  EXPECT_EQ(MessageOf<platform::EFCreateError>([] {
+              SaveTextFile(testsupport::WinFile(u"Borta.ini"_qs), u"ny"_qs, testsupport::Env().Layout());
+            }),
             u"Cannot create file \"C:\\Morvalla\\Borta.ini\". "_qs +
                 platform::SysErrorMessage(platform::kErrorFileNotFound));
   EXPECT_TRUE(fs::is_symlink(layout_.Host("Morvalla/Borta.ini")));

@@ -226,8 +226,7 @@ TEST_F(TextPaneTest, CrossFileSavesAreRefused) {
        [&] {
          pane_.Button1Click();
          ASSERT_EQ(platform::File::Open(testsupport::WinFile(u"Tangenter.txt"_qs), platform::kAccessWrite,
-                                        platform::kShareRead, platform::Disposition::kOpenExisting,
-                                        &writer),
+                                        platform::kShareRead, platform::Disposition::kOpenExisting, &writer),
                    platform::kOk);
          EXPECT_EQ(Run([&] { pane_.Button2Click(); }), "EFOpenError");
          writer.Close();

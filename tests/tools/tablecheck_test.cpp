@@ -339,13 +339,15 @@ TEST_F(TablecheckTest, RepairWaitsForOtherHoldersOfTheTable) {
   for (const char* held : {"C:\\T.DB", "C:\\T.Y02"}) {
     SCOPED_TRACE(held);
     platform::File holder;
-    ASSERT_EQ(platform::File::Open(testsupport::WinFile(QString::fromLatin1(held)), platform::kAccessRead, platform::kShareRead,
-                                   platform::Disposition::kOpenExisting, &holder),
+    ASSERT_EQ(platform::File::Open(testsupport::WinFile(QString::fromLatin1(held)), platform::kAccessRead,
+                                   platform::kShareRead, platform::Disposition::kOpenExisting, &holder),
               platform::kOk);
-    EXPECT_EQ(ErrorOf([&] { te::RepairIndexes(testsupport::WinFile(kTable), QString(), found); }), te::kTableBusy);
+    EXPECT_EQ(ErrorOf([&] { te::RepairIndexes(testsupport::WinFile(kTable), QString(), found); }),
+              te::kTableBusy);
     EXPECT_EQ(layout_.ReadFile("T.X02").size(), 0x800 + 100);
   }
-  EXPECT_EQ(te::RepairIndexes(testsupport::WinFile(kTable), QString(), found).rebuilt, QStringList{QStringLiteral("C:\\T.X02")});
+  EXPECT_EQ(te::RepairIndexes(testsupport::WinFile(kTable), QString(), found).rebuilt,
+            QStringList{QStringLiteral("C:\\T.X02")});
   EXPECT_TRUE(te::CheckTable(testsupport::WinFile(kTable)).findings.isEmpty());
 }
 
@@ -372,7 +374,8 @@ struct FolderCase {
 void WriteIndexedTable(const std::string& folder, const std::string& leaf) {
   const QString db = QString::fromStdString("C:\\" + folder + "\\" + leaf);
   te::Table::Create(testsupport::WinFile(db), enginetest::IdDayNameQtyDef());
-  BuildIndex(*te::Table::Open(testsupport::WinFile(db)), db.left(db.size() - 2) + QStringLiteral("X02"), QStringLiteral("Day"), {1});
+  BuildIndex(*te::Table::Open(testsupport::WinFile(db)), db.left(db.size() - 2) + QStringLiteral("X02"),
+             QStringLiteral("Day"), {1});
   std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(db), te::OpenOptions{true, {}});
   for (int i = 0; i < 200; ++i) t->Add({i, QDate(2024, 1, 1).addDays(i % 40), QStringLiteral("n%1").arg(i), i});
   t->Close();
@@ -419,9 +422,10 @@ TEST(TablecheckFolderTest, ChecksAndRepairsEveryTableOfAFolder) {
           WriteIndexedTable(folder, kind == Kind::kHeldBroken ? "Held.DB" : "Broken.Db");
           layout.WriteFile(stem + "X02", layout.ReadFile(stem + "X02").left(0x800 + 100));
           if (kind == Kind::kHeldBroken) {
-            ASSERT_EQ(platform::File::Open(testsupport::WinFile(QString::fromStdString("C:\\" + folder + "\\Held.DB")),
-                                           platform::kAccessRead, platform::kShareRead,
-                                           platform::Disposition::kOpenExisting, &holder),
+            ASSERT_EQ(platform::File::Open(
+                          testsupport::WinFile(QString::fromStdString("C:\\" + folder + "\\Held.DB")),
+                          platform::kAccessRead, platform::kShareRead, platform::Disposition::kOpenExisting,
+                          &holder),
                       platform::kOk);
           }
           break;
@@ -524,7 +528,8 @@ TEST(TablecheckSortOrderTest, AnOrderTheRulesLeaveOpenIsNoFindingAndNotGuessed) 
   layout.WriteFile("W.PX", px);
   te::TableCheck found = te::CheckTable(testsupport::WinFile(table));
   ASSERT_EQ(found.staleIndexes, QStringList{QStringLiteral("C:\\W.PX")});
-  EXPECT_EQ(te::RepairIndexes(testsupport::WinFile(table), QString(), found).rebuilt, QStringList{QStringLiteral("C:\\W.PX")});
+  EXPECT_EQ(te::RepairIndexes(testsupport::WinFile(table), QString(), found).rebuilt,
+            QStringList{QStringLiteral("C:\\W.PX")});
   EXPECT_EQ(te::CheckTable(testsupport::WinFile(table)).findings, QStringList());
 
   // The index over City: in byte order "Uppsala" and "lund" are neighbours

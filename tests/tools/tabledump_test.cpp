@@ -32,7 +32,8 @@ TEST(TabledumpTest, PrintsFieldsAndRecordsInItsFormat) {
   def.keyFields = 1;
   te::Table::Create(testsupport::WinFile(QStringLiteral("C:\\Dump.DB")), def);
   {
-    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\Dump.DB")), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> t =
+        te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\Dump.DB")), te::OpenOptions{true, {}});
     t->Add({2, QString::fromUtf8("a,b \"q\" Så"), QDate(2024, 3, 9), -7, 123456, 0.1, 1e20, true,
             QTime(13, 5, 9, 45), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
             te::Decimal{QStringLiteral("-3.5")}, QByteArray("\xab\x01", 2)});

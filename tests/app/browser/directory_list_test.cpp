@@ -313,8 +313,7 @@ TEST_F(DirectoryList, NamesOpenedAgainstTheCurrentDirectoryOrTheirDrivesRoot) {
     const QString shown = c.error == 0 ? QString::fromLatin1(c.opened) : QStringLiteral("C:\\Morvalla");
     EXPECT_EQ(dirs->Directory(), shown) << c.path;
     EXPECT_EQ(files->Directory(), shown) << c.path;
-    EXPECT_EQ(testsupport::GetCurrentDir(), c.error == 0 ? shown : QStringLiteral("C:\\Netdir"))
-        << c.path;
+    EXPECT_EQ(testsupport::GetCurrentDir(), c.error == 0 ? shown : QStringLiteral("C:\\Netdir")) << c.path;
     EXPECT_EQ(drives->Drive(), QChar(c.drive)) << c.path;
     window.reset();
   }

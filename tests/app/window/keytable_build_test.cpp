@@ -96,7 +96,8 @@ TEST_F(KeyTableBuildWindow, BadLineKeepsEarlierRecordsAndRestoresTheCursor) {
   EXPECT_TRUE(messages_.isEmpty());
   EXPECT_EQ(ReadThroughEngine().size(), 2u);
   // The key text file was closed: it can be written again.
-  EXPECT_FALSE(platform::IsHeldAgainst(testsupport::WinFile(QStringLiteral("C:\\Morvalla\\Tangenter.txt")), platform::kAccessWrite));
+  EXPECT_FALSE(platform::IsHeldAgainst(testsupport::WinFile(QStringLiteral("C:\\Morvalla\\Tangenter.txt")),
+                                       platform::kAccessWrite));
 }
 
 // The records are stored in batches, the last one when the reading ends.
@@ -145,8 +146,9 @@ TEST_F(KeyTableBuildWindow, AFailedCloseOfTheKeyTableIsShownWhenTheWindowCloses)
 TEST_F(KeyTableBuildWindow, KeyTextFileHeldForWritingCannotBeRead) {
   WriteKeys("1,1,A\n");
   platform::File writer;
-  ASSERT_EQ(platform::File::Open(testsupport::WinFile(QStringLiteral("C:\\Morvalla\\Tangenter.txt")), platform::kAccessWrite,
-                                 platform::kShareRead, platform::Disposition::kOpenExisting, &writer),
+  ASSERT_EQ(platform::File::Open(testsupport::WinFile(QStringLiteral("C:\\Morvalla\\Tangenter.txt")),
+                                 platform::kAccessWrite, platform::kShareRead,
+                                 platform::Disposition::kOpenExisting, &writer),
             platform::kOk);
   Click6();
   EXPECT_EQ(failures_, QStringList{QStringLiteral("I/O error 32.")});
@@ -170,7 +172,8 @@ TEST_F(KeyTableBuildWindow, WaitCursorWhileWorkingNotOverTheMessage) {
 // Every check that can refuse the build comes before anything changes.
 TEST_F(KeyTableBuildWindow, OpenQueryUnderAnotherNameRefusesBeforeAnythingChanges) {
   layout_.MakeDir("Annan");
-  te::Execute(testsupport::WinFolder(QStringLiteral("C:\\Annan")), QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
+  te::Execute(testsupport::WinFolder(QStringLiteral("C:\\Annan")),
+              QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
   WriteKeys("1,1,A\n");
   Click6();
   ASSERT_TRUE(failures_.isEmpty());
@@ -212,7 +215,8 @@ TEST_F(KeyTableBuildWindow, ABuildAfterMovingToAnotherFolderBuildsThere) {
   BuildExpectingCreated();
   EXPECT_EQ(form_->Table1.DatabaseName(), QStringLiteral("C:\\Annan"));
   EXPECT_EQ(layout_.ReadFile("Morvalla/Tangenter.DB"), morvalla);
-  std::unique_ptr<te::Table> annan = te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\Annan\\Tangenter.DB")));
+  std::unique_ptr<te::Table> annan =
+      te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\Annan\\Tangenter.DB")));
   te::Record r;
   ASSERT_TRUE(annan->Scan()->Next(&r));
   EXPECT_EQ(r[2].As<QString>(), QStringLiteral("Annan"));
@@ -220,7 +224,8 @@ TEST_F(KeyTableBuildWindow, ABuildAfterMovingToAnotherFolderBuildsThere) {
 
 TEST_F(KeyTableBuildWindow, FailedStatementLeavesTable1AndTheOldTableAlone) {
   // A read-only old table cannot be replaced: refused before anything changes.
-  te::Execute(testsupport::WinFolder(QStringLiteral("C:\\Morvalla")), QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
+  te::Execute(testsupport::WinFolder(QStringLiteral("C:\\Morvalla")),
+              QStringLiteral("CREATE TABLE Tangenter ( Vara Char(20))"));
   ASSERT_EQ(platform::SetReadOnly(testsupport::WinFile(kTablePath), true), platform::kOk);
   const QByteArray old = layout_.ReadFile("Morvalla/Tangenter.DB");
   WriteKeys("1,1,A\n");

@@ -140,7 +140,8 @@ TEST_F(KeyTableView, FailureKeepsAVisibleGridVisibleWithoutRows) {
   // grid shown; the table is gone meanwhile.
   form_->Button7->setText(kShow);
   form_->Query1.Close();
-  ASSERT_EQ(platform::DeleteFile(testsupport::WinFile(QStringLiteral("C:\\Morvalla\\Tangenter.DB"))), platform::kOk);
+  ASSERT_EQ(platform::DeleteFile(testsupport::WinFile(QStringLiteral("C:\\Morvalla\\Tangenter.DB"))),
+            platform::kOk);
   form_->Table1.Close();
   Click7();
   ASSERT_EQ(failures_.size(), 1);

@@ -132,9 +132,12 @@ TEST_F(RestructTest, FailuresAreShownAndTheGridStaysHidden) {
 // An old layout with a field the new one lacks: its validity checks cannot
 // follow, and one message says so once the new table is shown.
 TEST_F(RestructTest, OneMessageAfterTheGridNamesWhatCouldNotFollow) {
-  tables::engine::Execute(testsupport::WinFolder(kDir), QStringLiteral("CREATE TABLE Kassa (Kassanr Integer, Datum Date, Vara Char(15), "
-                                               "Pris Integer, Primary Key(Kassanr,Datum,Vara))"));
-  tables::engine::Execute(testsupport::WinFolder(kDir), QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Pris) VALUES (1, '2024-03-01', 'Kaffe', 25)"));
+  tables::engine::Execute(testsupport::WinFolder(kDir),
+                          QStringLiteral("CREATE TABLE Kassa (Kassanr Integer, Datum Date, Vara Char(15), "
+                                         "Pris Integer, Primary Key(Kassanr,Datum,Vara))"));
+  tables::engine::Execute(
+      testsupport::WinFolder(kDir),
+      QStringLiteral("INSERT INTO Kassa (Kassanr,Datum,Vara,Pris) VALUES (1, '2024-03-01', 'Kaffe', 25)"));
   layout_.WriteFile("Morvalla/Kassa.VAL", "validity checks");
   app::TForm2 form;
   FromLoop(form, &app::TForm2::FormActivate);
@@ -262,8 +265,8 @@ TEST_F(RestructTest, ValuesTheNewFieldsCannotHoldStopTheRunWithKassaUntouched) {
                                                 "Primary Key(Kassanr,Datum,Vara))")
                                      .arg(QString::fromUtf8(c.oldField)));
     {
-      std::unique_ptr<tables::engine::Table> t =
-          tables::engine::Table::Open(testsupport::WinFile(kDir + QStringLiteral("\\Kassa.DB")), tables::engine::OpenOptions{true, {}});
+      std::unique_ptr<tables::engine::Table> t = tables::engine::Table::Open(
+          testsupport::WinFile(kDir + QStringLiteral("\\Kassa.DB")), tables::engine::OpenOptions{true, {}});
       for (int i = 0; i < 3; ++i) t->Add({1, QDate::fromString(keys[i][0], Qt::ISODate), keys[i][1], c.values[i]});
       t->Close();
     }

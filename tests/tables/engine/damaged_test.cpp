@@ -120,7 +120,9 @@ TEST_F(DamagedTest, IndexEntriesOutsideTheTableAreReported) {
       f::PutU16(p, static_cast<std::uint32_t>(c.value));
     }
     layout_.WriteFile("T.PX", bytes);
-    EXPECT_EQ(ErrorOf([&] { te::ReadPrimaryIndex(testsupport::WinFile(QStringLiteral("C:\\T.PX")), t->Header()); }), te::kIndexCorrupt);
+    EXPECT_EQ(
+        ErrorOf([&] { te::ReadPrimaryIndex(testsupport::WinFile(QStringLiteral("C:\\T.PX")), t->Header()); }),
+        te::kIndexCorrupt);
   }
 }
 

@@ -92,7 +92,9 @@ class FileChangeTest : public ::testing::Test {
  public:
   FileChangeTest() { layout_.MakeDir("D"); }
 
-  static platform::FilePath File(const char* name) { return testsupport::WinFolder(QStringLiteral("C:\\D")).File(QString::fromLatin1(name)); }
+  static platform::FilePath File(const char* name) {
+    return testsupport::WinFolder(QStringLiteral("C:\\D")).File(QString::fromLatin1(name));
+  }
   void Put(const char* name, const char* bytes) const { layout_.WriteFile(std::string("D/") + name, bytes); }
   std::map<std::string, QByteArray> Files() const {
     std::map<std::string, QByteArray> files;

@@ -152,7 +152,8 @@ TEST(CreateTest, UnkeyedHeaderMatchesTheReferenceLayout) {
   def.fields = {Field("Id", FieldType::kLong), Field("Ref", FieldType::kLong), Field("Text", FieldType::kAlpha, 20)};
   te::Table::Create(testsupport::WinFile(QStringLiteral("C:\\TABLEA.DB")), def);
   {
-    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\TABLEA.DB")), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> t =
+        te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\TABLEA.DB")), te::OpenOptions{true, {}});
     t->Add({1, 10, "First"});
     t->Add({2, -5, QString::fromUtf8("Såg")});
     t->Close();
@@ -194,7 +195,8 @@ TEST(CreateTest, KeyedTableAndIndexMatchTheReferenceLayout) {
   testsupport::TempLayout layout;
   te::Table::Create(testsupport::WinFile(QStringLiteral("C:\\TABLEB.DB")), ThreeFieldKey());
   {
-    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\TABLEB.DB")), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> t =
+        te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\TABLEB.DB")), te::OpenOptions{true, {}});
     t->Add({7, QDate(2024, 1, 15), "Beta", 1, 2});
     t->Add({3, QDate(2023, 12, 31), "Zeta", 3, 300});
     t->Add({7, QDate(2024, 1, 15), "Alpha", 4, 5});

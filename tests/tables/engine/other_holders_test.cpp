@@ -26,7 +26,8 @@ class OtherHoldersTest : public TablesTest {
 
 TEST_F(OtherHoldersTest, TheTableIsItsDataIndexBlobCheckSecondaryAndLockFiles) {
   std::vector<QString> files;
-  for (const platform::FilePath& file : te::TableFiles(testsupport::WinFile(Path("Kassa.DB")))) files.push_back(file.Name());
+  for (const platform::FilePath& file : te::TableFiles(testsupport::WinFile(Path("Kassa.DB"))))
+    files.push_back(file.Name());
   std::sort(files.begin(), files.end());
   const std::vector<QString> expected{Path("KASSA.LCK"), Path("Kassa.DB"), Path("Kassa.MB"), Path("Kassa.VAL"),
                                       Path("Kassa.X02"), Path("Kassa.YG1"), Path("kassa.px")};
@@ -36,16 +37,19 @@ TEST_F(OtherHoldersTest, TheTableIsItsDataIndexBlobCheckSecondaryAndLockFiles) {
 TEST_F(OtherHoldersTest, AnyFileHeldByAnotherProcessMakesTheTableBusy) {
   // Our own opens do not count.
   platform::File own;
-  ASSERT_EQ(platform::kOk, platform::File::Open(testsupport::WinFile(Path("Kassa.DB")), platform::kAccessReadWrite, platform::kShareNone,
-                                                platform::Disposition::kOpenExisting, &own));
-  EXPECT_EQ(QStringLiteral("(no failure)"), FailureOf([] { te::CheckNotHeldElsewhere(testsupport::WinFile(Path("Kassa.DB"))); }));
+  ASSERT_EQ(platform::kOk,
+            platform::File::Open(testsupport::WinFile(Path("Kassa.DB")), platform::kAccessReadWrite,
+                                 platform::kShareNone, platform::Disposition::kOpenExisting, &own));
+  EXPECT_EQ(QStringLiteral("(no failure)"),
+            FailureOf([] { te::CheckNotHeldElsewhere(testsupport::WinFile(Path("Kassa.DB"))); }));
   own.Close();
   // The directory's session files alone refuse nothing.
   for (const char* held : {"PDOXUSRS.LCK", "Kassa.YG1", "KASSA.LCK"}) {
     auto child = testsupport::ChildProcess::Start(
         {"sh", "-c", "exec 3<\"$0\"; echo holding; exec cat", layout_.Host(std::string("Morvalla/") + held)});
     ASSERT_TRUE(child->WaitForLine("holding")) << child->Diagnostics();
-    const QString failure = FailureOf([] { te::CheckNotHeldElsewhere(testsupport::WinFile(Path("Kassa.DB"))); });
+    const QString failure =
+        FailureOf([] { te::CheckNotHeldElsewhere(testsupport::WinFile(Path("Kassa.DB"))); });
     if (std::string(held) == "PDOXUSRS.LCK") {
       EXPECT_EQ(QStringLiteral("(no failure)"), failure);
     } else {

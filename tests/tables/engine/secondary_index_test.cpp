@@ -171,7 +171,8 @@ TEST_F(SampleIndexTest, RebuiltIndexesHaveTheVendorsDefinitionLayoutAndRecords) 
     std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(Win(s.table)));
     const te::SecondaryIndexDef def = DefOf(*t, s.file);
     const std::vector<te::SecondaryRecord> vendor = te::ReadSecondaryRecords(*t, def);
-    const QString yFile = te::SecondaryIndexCompanion(testsupport::WinFile(QString::fromLatin1(s.file))).Name();
+    const QString yFile =
+        te::SecondaryIndexCompanion(testsupport::WinFile(QString::fromLatin1(s.file))).Name();
     const QByteArray vendorX = layout_.ReadFile(s.file);
     const QByteArray vendorY = layout_.ReadFile(yFile.toStdString());
     if (!s.rebuilt) {
@@ -236,7 +237,8 @@ TEST_F(SampleIndexTest, EveryKeyedSamplesIndexesAreRebuiltByteForByte) {
       std::string error;
       ASSERT_TRUE(pxpeer::ReadRecordBytes(layout_.Host(file), &vendorEntries[file], &error)) << file << ": " << error;
     }
-    EXPECT_EQ(te::RepairIndexes(testsupport::WinFile(Win(table)), QString(), stale).rebuilt.size(), stale.staleIndexes.size());
+    EXPECT_EQ(te::RepairIndexes(testsupport::WinFile(Win(table)), QString(), stale).rebuilt.size(),
+              stale.staleIndexes.size());
     for (const std::string& file : files) {
       SCOPED_TRACE(file);
       const QByteArray ours = layout_.ReadFile(file);
@@ -324,11 +326,13 @@ TEST_F(IndexedWriteTest, AppendKeyedInsertInsertSelectAndEmptyingKeepEveryIndexR
                 Field("Name", te::FieldType::kAlpha, 12), Field("Qty", te::FieldType::kLong)};
   te::Table::Create(testsupport::WinFile(QStringLiteral("C:\\Src.DB")), src);
   {
-    std::unique_ptr<te::Table> s = te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\Src.DB")), te::OpenOptions{true, {}});
+    std::unique_ptr<te::Table> s =
+        te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\Src.DB")), te::OpenOptions{true, {}});
     for (int id : Range(1000, 1100)) s->Add(Row(id, id));
     s->Close();
   }
-  te::Execute(testsupport::WinFolder(QStringLiteral("C:\\")), QStringLiteral("INSERT INTO W (Id, Day, Name, Qty) SELECT Id, Day, Name, Qty FROM Src"));
+  te::Execute(testsupport::WinFolder(QStringLiteral("C:\\")),
+              QStringLiteral("INSERT INTO W (Id, Day, Name, Qty) SELECT Id, Day, Name, Qty FROM Src"));
   ExpectIndexesRight(501);
 
   // A key violation stores nothing and leaves the indexes as they were.
@@ -434,7 +438,8 @@ TEST(SecondaryIndexOrderTest, IndexesOverTextInOtherSortOrdersAreDecidedByTheirR
   name.fields = {1};
   for (const char* second : {"b", "Lind"}) {
     {
-      std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\N.DB")), te::OpenOptions{true, {}});
+      std::unique_ptr<te::Table> t =
+          te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\N.DB")), te::OpenOptions{true, {}});
       t->Empty();
       t->Add({1, QStringLiteral("Berg")});
       t->Add({2, QString::fromLatin1(second)});

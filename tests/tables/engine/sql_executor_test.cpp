@@ -56,7 +56,8 @@ TEST_F(SqlExecutorTest, InsertValuesSelectAndDrop) {
   EXPECT_EQ(ReadAll(Path("Tangenter.DB")),
             (std::vector<te::Record>{{1, te::Value(), "Kaffe"}, {2, 12, "34"}}));
 
-  std::unique_ptr<te::ResultSet> result = te::Execute(testsupport::WinFolder(kDir), QStringLiteral("SELECT vara, KASSANR FROM tangenter"));
+  std::unique_ptr<te::ResultSet> result =
+      te::Execute(testsupport::WinFolder(kDir), QStringLiteral("SELECT vara, KASSANR FROM tangenter"));
   ASSERT_TRUE(result);
   ASSERT_EQ(result->Fields().size(), 2u);
   EXPECT_EQ(result->Fields()[0].name, QStringLiteral("Vara")) << "named as in the table";
@@ -139,7 +140,8 @@ TEST_F(SqlExecutorTest, InsertSelectStopsAtACharacterTheTargetsCodePageLacks) {
     def.sortName = QStringLiteral("DBWINUS0");
     te::Table::Create(testsupport::WinFile(Path("S.DB")), def);
     {
-      std::unique_ptr<te::Table> s = te::Table::Open(testsupport::WinFile(Path("S.DB")), te::OpenOptions{true, {}});
+      std::unique_ptr<te::Table> s =
+          te::Table::Open(testsupport::WinFile(Path("S.DB")), te::OpenOptions{true, {}});
       int n = 0;
       for (const char* text : c.texts) s->Add({++n, QDate(2024, 3, 1), QString::fromUtf8(text)});
       s->Close();
@@ -218,7 +220,8 @@ TEST_F(SqlExecutorTest, InsertSelectIntoAnEmptyTableSpansBatches) {
       return def;
     }());
     {
-      std::unique_ptr<te::Table> kassa = te::Table::Open(testsupport::WinFile(Path("Kassa.DB")), te::OpenOptions{true, {}});
+      std::unique_ptr<te::Table> kassa =
+          te::Table::Open(testsupport::WinFile(Path("Kassa.DB")), te::OpenOptions{true, {}});
       for (long i = 0; i < rows; ++i) {
         kassa->Add({te::Value(std::int64_t{repeated && i == rows - 1 ? 0 : i}), te::Value(QDate(2026, 1, 1)),
                     te::Value(QStringLiteral("V"))});

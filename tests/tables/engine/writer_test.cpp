@@ -171,9 +171,13 @@ TEST_F(WriterTest, CreateWritesBesideAndRefusesAnExistingTable) {
   EXPECT_TRUE(layout_.Exists("Data/Keys.DB"));
   EXPECT_TRUE(layout_.Exists("Data/Keys.PX"));
   EXPECT_FALSE(layout_.Exists("Data/Keys.~DB"));
-  EXPECT_EQ(ErrorOf([] { te::Table::Create(testsupport::WinFile(QStringLiteral("C:\\Data\\keys.db")), te::TableDef{{Field("A", FieldType::kShort)}}); }),
+  EXPECT_EQ(ErrorOf([] {
+              te::Table::Create(testsupport::WinFile(QStringLiteral("C:\\Data\\keys.db")),
+                                te::TableDef{{Field("A", FieldType::kShort)}});
+            }),
             te::kTableExists);
-  EXPECT_EQ(ErrorOf([] { te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\Data\\Missing"))); }), te::kNoSuchTable);
+  EXPECT_EQ(ErrorOf([] { te::Table::Open(testsupport::WinFile(QStringLiteral("C:\\Data\\Missing"))); }),
+            te::kNoSuchTable);
 
   const te::TableDef bad[] = {
       {{}, 0},
@@ -185,7 +189,8 @@ TEST_F(WriterTest, CreateWritesBesideAndRefusesAnExistingTable) {
       {{Field("", FieldType::kShort)}, 0},
   };
   for (const te::TableDef& s : bad) {
-    EXPECT_EQ(ErrorOf([&] { te::Table::Create(testsupport::WinFile(QStringLiteral("C:\\Data\\Bad")), s); }), te::kBadFieldDef);
+    EXPECT_EQ(ErrorOf([&] { te::Table::Create(testsupport::WinFile(QStringLiteral("C:\\Data\\Bad")), s); }),
+              te::kBadFieldDef);
   }
   EXPECT_FALSE(layout_.Exists("Data/Bad.DB"));
 }
@@ -214,7 +219,10 @@ TEST_F(WriterTest, DoubleByteTextIsCutAtACharacterBoundary) {
 TEST_F(WriterTest, TablesWithUnreadableSecondaryIndexesAreNotWritten) {
   te::Table::Create(testsupport::WinFile(kName), EveryType());
   layout_.WriteFile("Data/every.X02", QByteArray(16, '\0'));
-  EXPECT_EQ(ErrorOf([] { te::Table::Open(testsupport::WinFile(kName), te::OpenOptions{true, {}}); }), te::kHeaderCorrupt);
+  EXPECT_EQ(ErrorOf([] {
+              te::Table::Open(testsupport::WinFile(kName), te::OpenOptions{true, {}});
+            }),
+            te::kHeaderCorrupt);
   EXPECT_TRUE(ReadAll(testsupport::WinFile(kName)).empty());  // reading is fine
 }
 

@@ -31,7 +31,8 @@ class KassaCarryTest : public KassaTest {
     def.fields = tk::OldKassaDef().fields;
     def.keyFields = 3;
     te::Table::Create(testsupport::WinFile(KassaDb()), def);
-    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(KassaDb()), te::OpenOptions{true, def.password});
+    std::unique_ptr<te::Table> t =
+        te::Table::Open(testsupport::WinFile(KassaDb()), te::OpenOptions{true, def.password});
     for (const tk::Sale& s : sales) t->Add({s.kassanr, s.datum, s.vara, s.antal, s.summa});
     t->Close();
   }
@@ -57,7 +58,8 @@ TEST_F(KassaCarryTest, AntalAndSummaAreKeptThroughTwoRunsWhenTheNewFieldsHoldThe
     std::set<SaleRow> expected;
   };
   const Case cases[] = {
-      {"the old layout", [] { tk::WriteOldKassa(testsupport::WinFile(KassaDb()), SomeSales()); }, RowsOf(SomeSales(), true)},
+      {"the old layout", [] { tk::WriteOldKassa(testsupport::WinFile(KassaDb()), SomeSales()); },
+       RowsOf(SomeSales(), true)},
       {"no Antal and no Summa",
        [] {
          Sql(QStringLiteral("CREATE TABLE Kassa (Kassanr Integer, Datum Date, Vara Char(15), "
@@ -228,7 +230,8 @@ TEST_F(KassaCarryTest, AWindowsSortOrderIsKeptWhereTheKeysAllowIt) {
       EXPECT_EQ(t->Header().sortName, c.keptSortOrder ? QString::fromLatin1(sortName) : QStringLiteral("ascii"));
       EXPECT_EQ(t->Header().codePage, c.keptSortOrder ? 1252U : 437U);
       EXPECT_EQ(NewKassaRows(), RowsOf(c.sales, true));
-      EXPECT_TRUE(te::CheckTable(testsupport::WinFile(KassaDb())).findings.isEmpty()) << te::CheckTable(testsupport::WinFile(KassaDb())).findings.join(u'|').toStdString();
+      EXPECT_TRUE(te::CheckTable(testsupport::WinFile(KassaDb())).findings.isEmpty())
+          << te::CheckTable(testsupport::WinFile(KassaDb())).findings.join(u'|').toStdString();
       EXPECT_EQ(layout_.Exists("Morvalla/Kassa.X02"), c.indexOverVara);
       // pxlib reads the text in the table's code page.
       pxpeer::PeerTable peer;

@@ -76,7 +76,8 @@ class KassaTest : public TablesTest {
   // The rows of Kassa after checking that it has the new layout and its
   // records come in key order.
   static std::set<SaleRow> NewKassaRows(const QString& password = QString()) {
-    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(KassaDb()), te::OpenOptions{false, password});
+    std::unique_ptr<te::Table> t =
+        te::Table::Open(testsupport::WinFile(KassaDb()), te::OpenOptions{false, password});
     const auto& f = t->Fields();
     EXPECT_EQ(f.size(), 5u);
     if (f.size() != 5u) return {};
@@ -116,7 +117,8 @@ class KassaTest : public TablesTest {
   // Runs the whole restructure as the window does.
   // Returns the notice for what could not follow.
   static QString Run(tables::TQuery& query) {
-    return tk::Restructure(query, testsupport::WinFolder(kDir), [](const QStringList& lines) { return lines.join(u'\n'); });
+    return tk::Restructure(query, testsupport::WinFolder(kDir),
+                           [](const QStringList& lines) { return lines.join(u'\n'); });
   }
   static QString Run() {
     tables::TQuery query(QStringLiteral("Query1"));

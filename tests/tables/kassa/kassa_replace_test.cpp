@@ -31,7 +31,9 @@ class KassaReplaceTest : public KassaTest {
     oldFiles_ = OldKassaFiles();
     tables::TQuery query(QStringLiteral("Query1"));
     const auto edit = [](const QStringList& lines) { return lines.join(u'\n'); };
-    EXPECT_TRUE(tk::MakeKassa0(query, testsupport::WinFolder(kDir), edit, te::TableFiles(testsupport::WinFile(Path("Kassa.DB")))).isEmpty());
+    EXPECT_TRUE(tk::MakeKassa0(query, testsupport::WinFolder(kDir), edit,
+                               te::TableFiles(testsupport::WinFile(Path("Kassa.DB"))))
+                    .isEmpty());
     newFiles_.clear();
     for (const auto& [name, bytes] : Snapshot()) {
       if (name.rfind("Kassa0.", 0) == 0) newFiles_["Kassa." + name.substr(7)] = bytes;
@@ -154,8 +156,8 @@ TEST_F(KassaReplaceTest, KassaInUseByAnotherProgramIsRefusedBeforeAnythingMoves)
       {"the table's lock file",
        [] {
          static platform::File lock;
-         platform::File::Open(testsupport::WinFile(Path("Kassa.LCK")), platform::kAccessReadWrite, platform::kShareNone,
-                              platform::Disposition::kCreateAlways, &lock);
+         platform::File::Open(testsupport::WinFile(Path("Kassa.LCK")), platform::kAccessReadWrite,
+                              platform::kShareNone, platform::Disposition::kCreateAlways, &lock);
        }},
   };
   for (const Case& c : cases) {
@@ -213,7 +215,9 @@ TEST_F(KassaReplaceTest, AFailedStepLeavesTheOldOrTheNewTableAndTheNextRunFinish
         {
           platform::ScopedFaultReset reset;
           platform::FaultInjector::FailNthOf(op, n, platform::kErrorAccessDenied);
-          failure = FailureOf([this] { tk::ReplaceTable(testsupport::WinFile(KassaDb()), testsupport::WinFile(Path("Kassa0.DB"))); });
+          failure = FailureOf([this] {
+            tk::ReplaceTable(testsupport::WinFile(KassaDb()), testsupport::WinFile(Path("Kassa0.DB")));
+          });
           counted = platform::FaultInjector::Counted();
         }
         if (counted < n) break;
@@ -252,7 +256,9 @@ TEST_F(KassaReplaceTest, AReplacementAndItsRecoveryKilledAtAnyCallLeaveOldOrNew)
     for (long n = 1;; ++n) {
       ResetDirectory();
       SetUpTables(companions);
-      const auto replace = [this] { tk::ReplaceTable(testsupport::WinFile(KassaDb()), testsupport::WinFile(Path("Kassa0.DB"))); };
+      const auto replace = [this] {
+        tk::ReplaceTable(testsupport::WinFile(KassaDb()), testsupport::WinFile(Path("Kassa0.DB")));
+      };
       if (testsupport::RunKilledBeforeCall(n, replace) != testsupport::KillOutcome::kKilled) break;
       ++kills;
       const std::map<std::string, QByteArray> killed = Snapshot();
@@ -294,7 +300,8 @@ TEST_F(KassaReplaceTest, AKassa0LeftByAKilledRunIsAlreadyLikeTheOldTable) {
   def.password = QStringLiteral("123");
   te::Table::Create(testsupport::WinFile(KassaDb()), def);
   {
-    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(KassaDb()), te::OpenOptions{true, def.password});
+    std::unique_ptr<te::Table> t =
+        te::Table::Open(testsupport::WinFile(KassaDb()), te::OpenOptions{true, def.password});
     for (const tk::Sale& s : SomeSales()) t->Add({s.kassanr, s.datum, s.vara, s.antal, s.summa});
     t->Close();
   }
@@ -311,7 +318,8 @@ TEST_F(KassaReplaceTest, AKassa0LeftByAKilledRunIsAlreadyLikeTheOldTable) {
     te::RecoverFileChange(testsupport::WinFile(Path("Kassa0.DB")));
     if (!layout_.Exists("Morvalla/Kassa0.DB")) continue;
     ++made;
-    std::unique_ptr<te::Table> t = te::Table::Open(testsupport::WinFile(Path("Kassa0.DB")), te::OpenOptions{false, def.password});
+    std::unique_ptr<te::Table> t =
+        te::Table::Open(testsupport::WinFile(Path("Kassa0.DB")), te::OpenOptions{false, def.password});
     const te::TableHeader& h = t->Header();
     EXPECT_EQ(h.fields.size(), 5u);
     EXPECT_EQ(h.version, 12);
@@ -329,7 +337,9 @@ TEST_F(KassaReplaceTest, RecoveryWaitsForAnotherProcessHoldingTheTable) {
   SetUpTables();
   // Killed at its first move into place: the change is committed, the old
   // .DB is aside and the new one waits under Kassa0's name.
-  const auto replace = [this] { tk::ReplaceTable(testsupport::WinFile(KassaDb()), testsupport::WinFile(Path("Kassa0.DB"))); };
+  const auto replace = [this] {
+    tk::ReplaceTable(testsupport::WinFile(KassaDb()), testsupport::WinFile(Path("Kassa0.DB")));
+  };
   ASSERT_EQ(testsupport::RunKilledBeforeCall(
                 2, replace, [](platform::SystemCall call) { return call == platform::SystemCall::kRenameNoReplace; }),
             testsupport::KillOutcome::kKilled);

@@ -250,7 +250,8 @@ TEST_F(KeyTableBuild, TheKeyTextFileIsClosedAfterAFailure) {
   layout_.WriteFile("Morvalla/Tangenter.txt", "x,1,A\n");
   EXPECT_THROW(Build(), platform::EConvertError);
   // Writing needs that no open forbids it: the reader let only reading.
-  EXPECT_FALSE(platform::IsHeldAgainst(testsupport::WinFile(kDir + QStringLiteral("\\Tangenter.txt")), platform::kAccessWrite));
+  EXPECT_FALSE(platform::IsHeldAgainst(testsupport::WinFile(kDir + QStringLiteral("\\Tangenter.txt")),
+                                       platform::kAccessWrite));
 }
 
 }  // namespace
